@@ -1,0 +1,32 @@
+// berctl: the administrator's and automation command line.
+#include <clocale>
+#include <iostream>
+
+#include "tools/command.h"
+#include "xbase/codepage.h"
+
+namespace tools {
+
+int exit_status = 0;
+
+std::vector<Setup>& setups() {
+  static std::vector<Setup> s;
+  return s;
+}
+
+std::string from_terminal(const std::string& utf8) { return xbase::utf8_to_cp852(utf8); }
+std::string to_terminal(std::string_view cp852) { return xbase::cp852_to_utf8_text(cp852); }
+
+}  // namespace tools
+
+int main(int argc, char** argv) {
+  CLI::App app{"berctl - administration of the payroll program's data"};
+  app.require_subcommand(1);
+  for (tools::Setup s : tools::setups()) s(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return tools::exit_status;
+}

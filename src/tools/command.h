@@ -1,0 +1,25 @@
+// berctl's commands register themselves: a cmd_*.cpp file holds one
+// command group and a static Registrar that adds it to the command line.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <vector>
+
+namespace tools {
+
+using Setup = void (*)(CLI::App& app);
+
+std::vector<Setup>& setups();
+
+struct Registrar {
+  explicit Registrar(Setup s) { setups().push_back(s); }
+};
+
+// The exit status a command's callback leaves for main().
+extern int exit_status;
+
+// Command-line arguments arrive in UTF-8; the program works in code page 852.
+std::string from_terminal(const std::string& utf8);
+std::string to_terminal(std::string_view cp852);
+
+}  // namespace tools
