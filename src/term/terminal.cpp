@@ -1,0 +1,148 @@
+#include "term/terminal.h"
+
+#include "term/terminfo.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace term {
+
+namespace {
+
+// How long the rest of an escape sequence may take to arrive before a lone
+// Esc counts as the Esc key.
+constexpr int kEscapeDelayMs = 40;
+// How long the terminal gets to follow the resize request.
+constexpr int kResizeWaitMs = 600;
+
+}  // namespace
+
+TermSize terminal_size(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_row, ws.ws_col};
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "A program terminált igényel (a szabványos bemenet vagy kimenet nem terminál).";
+    return nullptr;
+  }
+  int colours = terminfo::colours();
+  if (colours < 0) {
+    const char* t = std::getenv("TERM");
+    *error = std::string("Ismeretlen terminál típus (TERM=") + (t ? t : "") + ").";
+    return nullptr;
+  }
+  if (colours < 8) {
+    *error = "A terminál nem színes (TERM nem ismer legalább 8 színt).";
+    return nullptr;
+  }
+
+  std::unique_ptr<TerminalBackend> t(new TerminalBackend());
+  TermSize size = terminal_size(STDOUT_FILENO);
+  if (size.rows < Screen::kRows || size.cols < Screen::kCols) {
+    // xterm's window operation: resize the text area to 30 x 96.
+    t->write_all("\x1b[8;30;96t");
+    for (int waited = 0; waited < kResizeWaitMs; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      size = terminal_size(STDOUT_FILENO);
+      if (size.rows >= Screen::kRows && size.cols >= Screen::kCols) break;
+    }
+    if (size.rows < Screen::kRows || size.cols < Screen::kCols) {
+      *error = "A terminál mérete " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
+               "; a programnak legalább 96 oszlop x 30 sor kell.";
+      return nullptr;
+    }
+  }
+
+  if (tcgetattr(STDIN_FILENO, &t->saved_) != 0) {
+    *error = "A terminál beállításai nem olvashatók.";
+    return nullptr;
+  }
+  termios raw = t->saved_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  t->raw_ = true;
+  // Alternate screen, no autowrap, mouse button reports in SGR form.
+  t->write_all("\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[2J");
+  return t;
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (!raw_) return;
+  write_all("\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l");
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+}
+
+void TerminalBackend::write_all(const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing sensible is left to do
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) { write_all(renderer_.frame(screen)); }
+
+bool TerminalBackend::fill_decoder(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int r = ::poll(&p, 1, timeout_ms);
+  if (r <= 0) return false;
+  char buf[256];
+  ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n <= 0) return false;
+  decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+  return true;
+}
+
+Key TerminalBackend::read_key(int timeout_ms) {
+  using clock = std::chrono::steady_clock;
+  auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    Key k = decoder_.next();
+    if (k != K_NONE) {
+      if (k == K_UNKNOWN) notice_ = decoder_.last_unknown();
+      return k;
+    }
+    if (decoder_.pending()) {
+      // Inside a sequence: wait briefly for the rest, else take what came.
+      if (!fill_decoder(kEscapeDelayMs)) {
+        k = decoder_.flush();
+        if (k == K_UNKNOWN) notice_ = decoder_.last_unknown();
+        if (k != K_NONE) return k;
+      }
+      continue;
+    }
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+      if (left < 0) left = 0;
+      wait = static_cast<int>(left);
+    }
+    if (!fill_decoder(wait) && timeout_ms >= 0) return K_NONE;
+  }
+}
+
+std::string TerminalBackend::take_notice() {
+  std::string n;
+  n.swap(notice_);
+  return n;
+}
+
+}  // namespace term
