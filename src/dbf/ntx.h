@@ -75,6 +75,10 @@ class NtxFile {
   const NtxMeta& meta() const { return meta_; }
   const std::string& path() const { return path_; }
 
+  // The table is open exclusively: no other process can change this index,
+  // so positioning takes no locks and trusts its cached pages.
+  void set_private(bool on);
+
   // ---- Changes (the table layer brackets a record write with these) ------
   // begin_change takes the write lock (waiting for readers and writers of
   // other processes), sets the in-change mark; end_change bumps the change
@@ -116,9 +120,10 @@ class NtxFile {
   NtxStatus last_status() const { return last_status_; }
   const std::string& last_error() const { return last_error_; }
 
+  struct Impl;  // the file, its page cache and the cursor (ntx.cpp)
+
  private:
   NtxFile() = default;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
   NtxMeta meta_;
   std::string path_;
