@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "xbase/date.h"
+#include "xbase/number.h"
 #include "xbase/picture.h"
 
 using namespace xbase;
@@ -84,4 +85,39 @@ TEST(Picture, ParsesFunctionsAndTemplate) {
   EXPECT_EQ(parse_picture("@EZ").tmpl, "");
   EXPECT_TRUE(is_template_char('9', Type::Char));
   EXPECT_FALSE(is_template_char('-', Type::Char));
+}
+
+TEST(Transform, EveryNumericMaskOfTheProgramKeepsItsWidth) {
+  // The masks every screen and list uses; a value always takes the width of
+  // its template, so columns line up, and @Z shows zero as blanks.
+  const char* masks[] = {
+      "99",          "@Z 9",          "@Z 99",           "@K 99",           "@E 99.9",         "@EZ 99.9",
+      "999",         "@Z 999",        "@K 999",          "@E 999.9",        "@EZ 999.9",       "@E 999.99",
+      "@EZ 999.99",  "9999",          "@Z 9999",         "@E 9999.9",       "@EZ 9999.9",      "@EZ 9999.99",
+      "99999",       "@Z 99999",      "@E 99999.9",      "@EZ 99999.9",     "@E 99999.99",     "@EZ 99999.99",
+      "999999",      "@Z 999999",     "@E 999999.9",     "@EZ 999999.9",    "@E 999999.99",    "@EZ 999999.99",
+      "999 999",     "9999999",       "9 999 999",       "@Z 9999999",      "@E 9999999.9",    "@EZ 9999999.9",
+      "99999999",    "@Z 99999999",   "@E 99999999.9",   "@EZ 99999999.9",  "99 999 999",      "@EZ 99,999,999",
+      "@E 99,999,999", "999999999",   "@Z 999999999",    "999 999 999",     "@EZ 999,999,999", "@E 999,999,999",
+      "9999999999",  "@Z 9999999999", "9 999 999 999",  "99999999999",
+  };
+  for (const char* mask : masks) {
+    Picture p = parse_picture(mask);
+    for (double x : {0.0, 7.0, 1234.5, -12.0, 123456789.0}) {
+      std::string s = transform(Value::number(x, 1), p);
+      EXPECT_EQ(s.size(), p.tmpl.size()) << mask << " " << x;
+      if (x == 0 && p.zero_blank) EXPECT_EQ(s, std::string(p.tmpl.size(), ' ')) << mask;
+      if ((x == 7 || x == 1234.5) && s.find('*') == std::string::npos) {
+        // Read back (with the European separators undone) it is the value.
+        std::string plain;
+        for (char c : s) {
+          if (p.european ? c == ',' : c == '.') plain += '.';
+          else if (c >= '0' && c <= '9') plain += c;
+        }
+        std::size_t point = p.tmpl.find('.');
+        int dec = point == std::string::npos ? 0 : static_cast<int>(p.tmpl.size() - point - 1);
+        EXPECT_EQ(val(plain).num, round_half_away(x, dec)) << mask << " gave '" << s << "'";
+      }
+    }
+  }
 }
