@@ -1,0 +1,346 @@
+// The indexes of a table: building, opening, keeping the controlling order
+// and seeking.
+#include <algorithm>
+
+#include "dbf/names.h"
+#include "dbf/table.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr std::uint64_t kProgressStep = 100;
+
+bool is_io_failure(NtxStatus s) { return s == NtxStatus::kCorrupt || s == NtxStatus::kIo; }
+
+// NtxFile::open gives nothing for a stale index, but its rebuild needs the
+// key, condition and unique flag, which the header still holds (the
+// documented Clipper 5 header fields; a killed writer never leaves page 0
+// half written, it is one sector).
+bool read_stale_meta(const std::string& path, NtxMeta* m) {
+  File f;
+  std::string err;
+  if (!f.open(path, false, &err)) return false;
+  unsigned char h[kNtxPageSize];
+  if (f.read_at(0, h, sizeof h) != kNtxPageSize) return false;
+  auto text = [&](int off) {
+    std::string s;
+    for (int i = off; i < off + 256 && h[i] != 0; ++i) s.push_back(static_cast<char>(h[i]));
+    return s;
+  };
+  m->key_size = h[14] | (h[15] << 8);
+  m->key_dec = h[16] | (h[17] << 8);
+  m->key_expr = text(22);
+  m->unique = h[278] != 0;
+  m->descending = h[280] != 0;
+  m->for_expr = text(282);
+  return m->key_size >= 1 && m->key_size <= kNtxMaxKeySize && !m->key_expr.empty();
+}
+
+}  // namespace
+
+bool Table::eval_key(Index& ix, std::string* key, bool* in, std::string* error) {
+  try {
+    *in = true;
+    if (ix.cond) {
+      const xbase::Value& c = ix.cond->eval();
+      *in = c.type == xbase::Type::Logical && c.log;
+    }
+    *key = ntx_key(ix.key->eval(), ix.meta.key_size, ix.meta.key_dec);
+    return true;
+  } catch (const xbase::Error& e) {
+    *error = path() + ": index key '" + ix.meta.key_expr + "': " + e.what();
+    return false;
+  }
+}
+
+Status Table::compile_index(Index& ix, std::string* error) {
+  std::string err;
+  ix.key = compile(ix.meta.key_expr, &err);
+  if (!ix.key) {
+    *error = "index key " + err;
+    return Status::kInvalid;
+  }
+  ix.cond.reset();
+  if (!xbase::alltrim(ix.meta.for_expr).empty()) {
+    ix.cond = compile(ix.meta.for_expr, &err);
+    if (!ix.cond) {
+      *error = "index condition " + err;
+      return Status::kInvalid;
+    }
+  }
+  return Status::kOk;
+}
+
+// Collects the key of every record (deleted ones too, as they stay in the
+// index until a pack) and writes the index file.
+Status Table::build_index(Index& ix, const std::string& file, const Progress& progress) {
+  std::string saved = rec_;
+  bool saved_eof = eof_;
+  std::uint32_t saved_recno = recno_;
+  struct Restore {
+    Table* t;
+    std::string& rec;
+    bool eof;
+    std::uint32_t recno;
+    ~Restore() {
+      t->rec_.swap(rec);
+      t->eof_ = eof;
+      t->recno_ = recno;
+    }
+  } restore{this, saved, saved_eof, saved_recno};
+
+  refresh_count();
+  std::uint32_t total = count_;
+  std::vector<NtxEntry> entries;
+  entries.reserve(total);
+  const std::uint32_t chunk = 256;
+  std::string buf, key, err;
+  eof_ = false;
+  for (std::uint32_t first = 1; first <= total; first += chunk) {
+    std::uint32_t n = std::min(chunk, total - first + 1);
+    buf.resize(static_cast<std::size_t>(n) * head_.record_size);
+    std::uint64_t off = head_.header_size + static_cast<std::uint64_t>(first - 1) * head_.record_size;
+    if (file_.read_at(off, buf.data(), buf.size()) != static_cast<long>(buf.size()))
+      return fail(Status::kCorrupt, path() + ": records end before the count in the header");
+    for (std::uint32_t k = 0; k < n; ++k) {
+      rec_.assign(buf.data() + static_cast<std::size_t>(k) * head_.record_size, head_.record_size);
+      recno_ = first + k;
+      bool in = true;
+      if (!eval_key(ix, &key, &in, &err)) return fail(Status::kInvalid, err);
+      if (in) entries.push_back(NtxEntry{key, recno_});
+      if (progress && recno_ % kProgressStep == 0) progress(recno_, total);
+    }
+  }
+  if (progress) progress(total, total);
+  if (!NtxFile::build(file, ix.meta, std::move(entries), {}, &err)) return fail(Status::kIo, err);
+  return Status::kOk;
+}
+
+Status Table::reopen_index(Index& ix, const std::string& path) {
+  ix.file.reset();
+  NtxStatus st = NtxStatus::kOk;
+  std::string err;
+  ix.file = NtxFile::open(path, opt_.read_only, &st, &err);
+  if (!ix.file || st != NtxStatus::kOk) {
+    ix.file.reset();
+    return fail(Status::kCorrupt, err.empty() ? path + ": cannot open the rebuilt index" : err);
+  }
+  ix.file->set_private(!opt_.shared);
+  return Status::kOk;
+}
+
+Status Table::create_index(const std::string& path, std::string_view key, std::string_view for_condition,
+                           bool unique, const Progress& progress, std::string* error) {
+  if (opt_.read_only) {
+    *error = this->path() + ": opened read-only";
+    return Status::kReadOnly;
+  }
+  Status s = flush();
+  if (s != Status::kOk) {
+    *error = error_;
+    return s;
+  }
+  auto ix = std::make_unique<Index>();
+  ix->meta.key_expr = std::string(xbase::alltrim(key));
+  ix->meta.for_expr = std::string(xbase::alltrim(for_condition));
+  ix->meta.unique = unique;
+  if ((s = compile_index(*ix, error)) != Status::kOk) return s;
+  // The key's type and size: its value on a blank record.
+  {
+    std::string saved = rec_;
+    bool saved_eof = eof_;
+    rec_ = blank_;
+    try {
+      const xbase::Value& v = ix->key->eval();
+      switch (v.type) {
+        case xbase::Type::Char:
+        case xbase::Type::Memo: ix->meta.key_size = static_cast<int>(v.str.size()); break;
+        case xbase::Type::Num:
+          ix->meta.key_size = v.width ? v.width : xbase::default_width(v);
+          ix->meta.key_dec = v.dec;
+          break;
+        case xbase::Type::Date: ix->meta.key_size = 8; break;
+        case xbase::Type::Logical: ix->meta.key_size = 1; break;
+        default: ix->meta.key_size = 0; break;
+      }
+    } catch (const xbase::Error& e) {
+      *error = "index key '" + ix->meta.key_expr + "': " + e.what();
+      rec_ = saved;
+      eof_ = saved_eof;
+      return Status::kInvalid;
+    }
+    rec_ = saved;
+    eof_ = saved_eof;
+  }
+  if (ix->meta.key_size < 1 || ix->meta.key_size > kNtxMaxKeySize) {
+    *error = "index key '" + ix->meta.key_expr + "' gives a key of " + std::to_string(ix->meta.key_size) +
+             " bytes (1 to " + std::to_string(kNtxMaxKeySize) + " allowed)";
+    return Status::kInvalid;
+  }
+  // Appends of other processes must wait while the keys are collected.
+  bool took_lock = false;
+  if (opt_.shared && !file_locked_) {
+    if ((s = lock_file()) != Status::kOk) {
+      *error = error_;
+      return s;
+    }
+    took_lock = true;
+  }
+  std::string file = path_for_create(with_extension(path, ".ntx"));
+  s = build_index(*ix, file, progress);
+  if (took_lock) {
+    file_.unlock(kRecordLockBase, kFileLockLength);
+    file_locked_ = false;
+    for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
+  }
+  if (s != Status::kOk) {
+    *error = error_;
+    return s;
+  }
+  NtxStatus st = NtxStatus::kOk;
+  ix->file = NtxFile::open(file, false, &st, error);
+  if (!ix->file || st != NtxStatus::kOk) return Status::kCorrupt;
+  ix->file->set_private(!opt_.shared);
+  // The file may have been written by another process after ours.
+  for (auto it = indexes_.begin(); it != indexes_.end(); ++it)
+    if ((*it)->file->path() == file) {
+      indexes_.erase(it);
+      break;
+    }
+  indexes_.push_back(std::move(ix));
+  order_ = static_cast<int>(indexes_.size());
+  if ((s = go_top()) != Status::kOk) *error = error_;
+  return s;
+}
+
+Status Table::open_index(const std::string& path, std::string* error) {
+  std::string want = with_extension(path, ".ntx");
+  std::string file = find_existing(want);
+  if (file.empty()) {
+    *error = want + ": no such index";
+    return Status::kNotFound;
+  }
+  auto ix = std::make_unique<Index>();
+  NtxStatus st = NtxStatus::kOk;
+  ix->file = NtxFile::open(file, opt_.read_only, &st, error);
+  if (st == NtxStatus::kLocked) return Status::kLocked;
+  if (ix->file) {
+    ix->meta = ix->file->meta();
+  } else if (st != NtxStatus::kStale || !read_stale_meta(file, &ix->meta)) {
+    return st == NtxStatus::kIo ? Status::kIo : Status::kCorrupt;
+  }
+  Status s = compile_index(*ix, error);
+  if (s != Status::kOk) {
+    *error = file + ": " + *error;
+    return s;
+  }
+  if (st == NtxStatus::kStale) {
+    // A writer died in the middle of a change: the index cannot be trusted.
+    if (opt_.read_only) {
+      *error = file + ": the index is stale (a writer stopped in the middle of a change); rebuild it";
+      return Status::kCorrupt;
+    }
+    if ((s = build_index(*ix, file, {})) != Status::kOk || (s = reopen_index(*ix, file)) != Status::kOk) {
+      *error = error_;
+      return s;
+    }
+    ix->rebuilt = true;
+  }
+  ix->file->set_private(!opt_.shared);
+  indexes_.push_back(std::move(ix));
+  if (order_ == 0) {
+    order_ = 1;
+    if ((s = go_top()) != Status::kOk) *error = error_;
+    return s;
+  }
+  return Status::kOk;
+}
+
+void Table::close_indexes() {
+  flush();
+  indexes_.clear();
+  order_ = 0;
+}
+
+Status Table::set_order(int n) {
+  if (n < 0 || n > index_count()) return fail(Status::kInvalid, path() + ": no index number " + std::to_string(n));
+  Status s = flush();
+  if (s != Status::kOk) return s;
+  order_ = n;
+  return Status::kOk;
+}
+
+Status Table::rebuild_all(const Progress& progress) {
+  for (auto& ix : indexes_) {
+    std::string file = ix->file->path();
+    Status s = build_index(*ix, file, progress);
+    if (s != Status::kOk) return s;
+    if ((s = reopen_index(*ix, file)) != Status::kOk) return s;
+  }
+  return go_top();
+}
+
+Status Table::reindex(const Progress& progress) {
+  if (opt_.read_only) return fail(Status::kReadOnly, path() + ": opened read-only");
+  Status s = flush();
+  if (s != Status::kOk) return s;
+  bool took_lock = false;
+  if (opt_.shared && !file_locked_) {
+    if ((s = lock_file()) != Status::kOk) return s;
+    took_lock = true;
+  }
+  s = rebuild_all(progress);
+  if (took_lock) {
+    file_.unlock(kRecordLockBase, kFileLockLength);
+    file_locked_ = false;
+    for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
+  }
+  return s;
+}
+
+Status Table::seek(const xbase::Value& key, bool soft) {
+  Status s = flush();
+  if (s != Status::kOk) return s;
+  if (order_ == 0) return fail(Status::kInvalid, path() + ": seek needs an index");
+  Index& ix = *indexes_[static_cast<std::size_t>(order_ - 1)];
+  std::string k;
+  if (key.is_text())
+    k = key.str.size() > static_cast<std::size_t>(ix.meta.key_size) ? key.str.substr(0, ix.meta.key_size) : key.str;
+  else
+    k = ntx_key(key, ix.meta.key_size, ix.meta.key_dec);
+  bool hit = false;
+  refresh_count();
+  std::uint32_t r = ix.file->seek(k, &hit);
+  if (is_io_failure(ix.file->last_status())) {
+    set_eof();
+    return fail(Status::kCorrupt, ix.file->last_error());
+  }
+  bof_ = false;
+  if (r == 0 || r > count_ || (!hit && !soft)) {
+    set_eof();
+    found_ = false;
+    after_move();
+    return Status::kOk;
+  }
+  if ((s = load(r, false)) != Status::kOk) return s;
+  if (!visible()) {
+    if ((s = settle(+1)) != Status::kOk) return s;
+    hit = !eof_ && ix.file->current_key().compare(0, k.size(), k) == 0;
+    if (!hit && !soft) set_eof();
+  }
+  found_ = hit;
+  after_move();
+  return Status::kOk;
+}
+
+std::string Table::current_key(int i) {
+  std::string key, err;
+  bool in = true;
+  if (!eval_key(*indexes_[static_cast<std::size_t>(i)], &key, &in, &err)) return {};
+  return key;
+}
+
+}  // namespace dbf
