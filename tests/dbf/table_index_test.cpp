@@ -1,0 +1,205 @@
+// Indexes as the table uses them: several open, one controlling, every one
+// kept up to date by appends, replaces and deletes; seeks; FOR and UNIQUE;
+// opening an index by its stored key; a stale index rebuilt at open.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <sys/wait.h>
+
+#include "dbf/ntx.h"
+#include "dbf/table.h"
+#include "dbf_fixture.h"
+#include "xbase/codepage.h"
+
+using namespace dbf;
+using namespace dbf_test;
+using xbase::Value;
+using namespace xbase::literals;
+
+namespace {
+
+class IndexTest : public ScratchDir {
+ protected:
+  std::unique_ptr<Table> make(bool shared = false) {
+    std::string err;
+    EXPECT_EQ(Table::create(at("t"), {{"KOD", 'C', 6, 0, 0}, {"NEV", 'C', 10, 0, 0}, {"OSSZEG", 'N', 9, 2, 0}},
+                            &err),
+              Status::kOk);
+    return open_table(at("t"), shared);
+  }
+  void add(Table& t, const std::string& kod, const std::string& nev, double osszeg) {
+    ASSERT_EQ(t.append_blank(), Status::kOk) << t.last_error();
+    t.put(0, Value::text(kod));
+    t.put(1, Value::text(nev));
+    t.put(2, Value::number(osszeg, 2));
+    ASSERT_EQ(t.flush(), Status::kOk) << t.last_error();
+  }
+  // The index's entries as (key, recno), compared with what the table holds.
+  static std::vector<std::pair<std::string, std::uint32_t>> entries(NtxFile& f) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    std::string err;
+    EXPECT_TRUE(f.scan([&](std::string_view k, std::uint32_t r) { out.emplace_back(std::string(k), r); }, &err))
+        << err;
+    return out;
+  }
+  static std::vector<std::pair<std::string, std::uint32_t>> expected(Table& t, int ix) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    int order = t.order();
+    t.set_order(0);
+    for (t.go_top(); !t.eof(); t.skip()) out.emplace_back(t.current_key(ix), t.recno());
+    std::sort(out.begin(), out.end());
+    t.set_order(order);
+    return out;
+  }
+  std::vector<std::uint32_t> walk(Table& t) {
+    std::vector<std::uint32_t> out;
+    for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+    return out;
+  }
+};
+
+TEST_F(IndexTest, EveryOpenIndexFollowsAppendReplaceAndDelete) {
+  auto t = make();
+  std::string err;
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk) << err;
+  ASSERT_EQ(t->create_index(at("osszeg"), "STR(OSSZEG,9,2)+NEV", "", false, {}, &err), Status::kOk) << err;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 600; ++i) add(*t, std::to_string(rng() % 97), "n" + std::to_string(rng() % 13), rng() % 500);
+  for (int i = 0; i < 300; ++i) {
+    t->go_to(1 + rng() % 600);
+    if (i % 3 == 0) t->put(0, Value::text(std::to_string(rng() % 97)));
+    if (i % 3 == 1) t->put(2, Value::number(rng() % 500 - 250.25, 2));
+    if (i % 3 == 2) t->delete_record();
+    ASSERT_EQ(t->flush(), Status::kOk);
+  }
+  for (int ix = 0; ix < 2; ++ix) {
+    EXPECT_EQ(entries(*t->index(ix)), expected(*t, ix)) << "index " << ix;
+    EXPECT_TRUE(t->index(ix)->verify(&err)) << err;
+  }
+  // The controlling order drives skip; equal keys in record order.
+  t->set_order(1);
+  std::vector<std::pair<std::string, std::uint32_t>> seen;
+  for (t->go_top(); !t->eof(); t->skip()) seen.emplace_back(t->current_key(0), t->recno());
+  EXPECT_EQ(seen, expected(*t, 0));
+  t->go_bottom();
+  EXPECT_EQ(t->recno(), seen.back().second);
+  t->skip(-1);
+  EXPECT_EQ(t->recno(), seen[seen.size() - 2].second);
+}
+
+TEST_F(IndexTest, SeekExactSoftAndByPrefix) {
+  auto t = make();
+  std::string err;
+  for (auto [k, n] : std::vector<std::pair<std::string, std::string>>{
+           {"B10", "b"}, {"A20", "a"}, {"B11", "c"}, {"B10", "d"}, {"D01", "e"}})
+    add(*t, k, n, 1);
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
+  struct {
+    const char* key;
+    bool soft;
+    bool found;
+    std::uint32_t recno;  // 0: end of file
+  } cases[] = {
+      {"B10", false, true, 1},  // equal keys: the lowest record first
+      {"B1", false, true, 1},   // a prefix
+      {"B11   ", false, true, 3}, {"C", false, false, 0}, {"C", true, false, 5},
+      {"Z", true, false, 0},    {"A", false, true, 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(t->seek(Value::text(c.key), c.soft), Status::kOk);
+    EXPECT_EQ(t->found(), c.found) << c.key;
+    if (c.recno == 0)
+      EXPECT_TRUE(t->eof()) << c.key;
+    else
+      EXPECT_EQ(t->recno(), c.recno) << c.key;
+  }
+  t->seek(Value::text("B10"));
+  t->skip();
+  EXPECT_EQ(t->recno(), 4u);
+  // Hidden deleted records are passed over by a seek.
+  t->go_to(1);
+  t->delete_record();
+  t->set_hide_deleted(true);
+  t->seek(Value::text("B10"));
+  EXPECT_TRUE(t->found());
+  EXPECT_EQ(t->recno(), 4u);
+  // Numeric keys.
+  ASSERT_EQ(t->create_index(at("num"), "OSSZEG", "", false, {}, &err), Status::kOk) << err;
+  t->go_to(5);
+  t->put(2, Value::number(-12.5, 2));
+  t->seek(Value::number(-12.5));
+  EXPECT_TRUE(t->found());
+  EXPECT_EQ(t->recno(), 5u);
+}
+
+TEST_F(IndexTest, ForConditionUniqueAndProgress) {
+  auto t = make();
+  for (int i = 0; i < 250; ++i) add(*t, "K" + std::to_string(i % 10), "x", i);
+  std::string err;
+  std::vector<std::uint64_t> progress;
+  ASSERT_EQ(t->create_index(at("uniq"), "KOD", "OSSZEG >= 100", true,
+                            [&](std::uint64_t done, std::uint64_t) { progress.push_back(done); }, &err),
+            Status::kOk)
+      << err;
+  EXPECT_EQ(progress, (std::vector<std::uint64_t>{100, 200, 250}));
+  std::vector<std::uint32_t> expect;
+  for (std::uint32_t r = 101; r <= 110; ++r) expect.push_back(r);
+  EXPECT_EQ(walk(*t), expect);
+  // A record that stops meeting the condition leaves the index.
+  t->go_to(101);
+  t->put(2, Value::number(5));
+  t->flush();
+  auto e = entries(*t->index(0));
+  EXPECT_EQ(e.size(), 9u);
+  // Opened again, the key and the condition come from the file.
+  t.reset();
+  t = open_table(at("t"));
+  ASSERT_EQ(t->open_index(at("UNIQ"), &err), Status::kOk) << err;
+  EXPECT_EQ(t->index_key(0), "KOD");
+  EXPECT_TRUE(t->index(0)->meta().unique);
+  EXPECT_EQ(t->index(0)->meta().for_expr, "OSSZEG >= 100");
+  EXPECT_EQ(walk(*t).size(), 9u);
+}
+
+TEST_F(IndexTest, BadKeysAreRefusedWithTheReason) {
+  auto t = make();
+  std::string err;
+  EXPECT_EQ(t->create_index(at("x"), "NINCS", "", false, {}, &err), Status::kInvalid);
+  EXPECT_NE(err.find("NINCS"), std::string::npos);
+  EXPECT_EQ(t->create_index(at("x"), "KOD+", "", false, {}, &err), Status::kInvalid);
+  EXPECT_EQ(t->create_index(at("x"), "KOD + OSSZEG", "", false, {}, &err), Status::kInvalid);
+  EXPECT_FALSE(std::filesystem::exists(at("x.ntx")));
+  EXPECT_EQ(t->open_index(at("nincs"), &err), Status::kNotFound);
+  spit(at("rossz.ntx"), std::string(3000, 'z'));
+  EXPECT_EQ(t->open_index(at("rossz"), &err), Status::kCorrupt);
+  EXPECT_NE(err.find("rossz.ntx"), std::string::npos);
+}
+
+TEST_F(IndexTest, StaleIndexIsRebuiltAtOpen) {
+  auto t = make();
+  for (int i = 0; i < 50; ++i) add(*t, "K" + std::to_string(i % 7), "x", i);
+  std::string err;
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
+  t.reset();
+  // A writer killed between begin_change and end_change.
+  pid_t pid = fork();
+  if (pid == 0) {
+    NtxStatus st;
+    std::string e;
+    auto f = NtxFile::open(at("kod.ntx"), false, &st, &e);
+    if (f && f->begin_change(&e)) f->insert(std::string(6, 'Z'), 999, &e);
+    _exit(0);  // no end_change: the mark stays
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  NtxStatus st = NtxStatus::kOk;
+  EXPECT_FALSE(NtxFile::open(at("kod.ntx"), true, &st, &err));
+  ASSERT_EQ(st, NtxStatus::kStale);
+  t = open_table(at("t"));
+  ASSERT_EQ(t->open_index(at("kod"), &err), Status::kOk) << err;
+  EXPECT_TRUE(t->index_was_rebuilt(0));
+  EXPECT_EQ(entries(*t->index(0)), expected(*t, 0));
+}
+
+}  // namespace
