@@ -1,0 +1,120 @@
+// Damaged files give a clear error naming the file; nothing crashes or
+// hangs, and nothing is written to a file that could not be read.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dbf/table.h"
+#include "dbf_fixture.h"
+
+using namespace dbf;
+using namespace dbf_test;
+using xbase::Value;
+
+namespace {
+
+class BadInputTest : public ScratchDir {
+ protected:
+  std::string good() {
+    std::string err;
+    EXPECT_EQ(Table::create(at("jo"), {{"NEV", 'C', 10, 0, 0}, {"BER", 'N', 8, 0, 0}, {"MEGJ", 'M', 10, 0, 0}}, &err),
+              Status::kOk);
+    auto t = open_table(at("jo"));
+    for (int i = 0; i < 3; ++i) {
+      t->append_blank();
+      t->put(0, Value::text("x" + std::to_string(i)));
+      t->put(2, Value::text("memo " + std::to_string(i)));
+    }
+    t.reset();
+    return slurp(at("jo.dbf"));
+  }
+};
+
+TEST_F(BadInputTest, DamagedHeadersAreReportedWithTheFileName) {
+  const std::string base = good();
+  const std::size_t header = 32 + 3 * 32 + 1;
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* says;
+  } cases[] = {
+      {"empty", [](std::string& b) { b.clear(); }, "shorter than a table header"},
+      {"cut in the header", [](std::string& b) { b.resize(60); }, "ends inside its header"},
+      {"not a table", [](std::string& b) { b[0] = 0x42; }, "not a dBASE III table"},
+      {"header size too big", [](std::string& b) { b[8] = static_cast<char>(header + 32); }, "disagrees"},
+      {"header size too small", [](std::string& b) { b[8] = static_cast<char>(header - 32); }, "header size"},
+      {"no terminator", [](std::string& b) { b[header - 1] = 'X'; }, "header size"},
+      {"record size", [](std::string& b) { b[10] = 7; }, "record size"},
+      {"bad field type", [](std::string& b) { b[32 + 11] = 'Q'; }, "unknown type"},
+      {"bad field name", [](std::string& b) { b[32] = '\x01'; }, "bad name"},
+      {"count beyond the file", [](std::string& b) { b[4] = 100; }, "holds 3"},
+      {"huge count", [](std::string& b) { b[7] = 0x7F; }, "the header counts"},
+  };
+  for (const Case& c : cases) {
+    std::string b = base;
+    c.damage(b);
+    spit(at("rossz.dbf"), b);
+    Status s = Status::kOk;
+    std::string err;
+    auto t = Table::open(at("rossz"), OpenOptions{false, false}, &s, &err);
+    EXPECT_FALSE(t) << c.name;
+    EXPECT_EQ(s, Status::kCorrupt) << c.name;
+    EXPECT_NE(err.find("rossz.dbf"), std::string::npos) << c.name << ": " << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(slurp(at("rossz.dbf")), b) << c.name;
+  }
+}
+
+TEST_F(BadInputTest, MemoOutOfRangeOrMissing) {
+  good();
+  auto t = open_table(at("jo"));
+  t->go_to(2);
+  std::string raw(t->raw_record());
+  t.reset();
+  // Point record 2's memo at block 999999.
+  std::string b = slurp(at("jo.dbf"));
+  std::size_t rec2 = 32 + 3 * 32 + 1 + 1 * (1 + 10 + 8 + 10);
+  b.replace(rec2 + 19, 10, "    999999");
+  spit(at("jo.dbf"), b);
+  t = open_table(at("jo"));
+  t->go_to(2);
+  Value v;
+  EXPECT_EQ(t->get(2, v), Status::kCorrupt);
+  EXPECT_NE(t->last_error().find("jo.dbt"), std::string::npos) << t->last_error();
+  EXPECT_NE(t->last_error().find("999999"), std::string::npos) << t->last_error();
+  t->go_to(1);
+  EXPECT_EQ(t->get(2, v), Status::kOk);
+  EXPECT_EQ(v.str, "memo 0");
+  t.reset();
+  std::filesystem::remove(at("jo.dbt"));
+  Status s;
+  std::string err;
+  EXPECT_FALSE(Table::open(at("jo"), {}, &s, &err));
+  EXPECT_NE(err.find("jo.dbt"), std::string::npos) << err;
+}
+
+TEST_F(BadInputTest, NotAFileAndNoPermission) {
+  std::filesystem::create_directory(at("konyvtar.dbf"));
+  Status s;
+  std::string err;
+  EXPECT_FALSE(Table::open(at("konyvtar"), {}, &s, &err));
+  EXPECT_NE(err.find("konyvtar.dbf"), std::string::npos);
+  EXPECT_EQ(Table::create(at("nincs/ilyen/tabla"), {{"A", 'C', 1, 0, 0}}, &err), Status::kIo);
+  struct {
+    std::vector<Field> fields;
+    const char* says;
+  } bad[] = {
+      {{}, "at least one field"},
+      {{{"A B", 'C', 1, 0, 0}}, "bad name"},
+      {{{"A", 'C', 0, 0, 0}}, "1 to 255"},
+      {{{"A", 'N', 5, 4, 0}}, "numeric width"},
+      {{{"A", 'X', 5, 0, 0}}, "unknown type"},
+      {{{"A", 'C', 5, 0, 0}, {"a", 'N', 5, 0, 0}}, "twice"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(Table::create(at("t"), c.fields, &err), Status::kInvalid) << c.says;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+}  // namespace
