@@ -2,8 +2,10 @@
 #include <clocale>
 #include <iostream>
 
+#include "codes/hungord.h"
 #include "tools/command.h"
 #include "xbase/codepage.h"
+#include "xbase/functions.h"
 
 namespace tools {
 
@@ -20,6 +22,8 @@ std::string to_terminal(std::string_view cp852) { return xbase::cp852_to_utf8_te
 }  // namespace tools
 
 int main(int argc, char** argv) {
+  // Index keys and `berctl eval` may call the code tables' functions.
+  codes::register_functions(xbase::Functions::global());
   CLI::App app{"berctl - administration of the payroll program's data"};
   app.require_subcommand(1);
   for (tools::Setup s : tools::setups()) s(app);
