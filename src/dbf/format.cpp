@@ -112,6 +112,7 @@ std::string encode_header(const Header& h) {
   encode_count_and_date(h, p);
   put16(p + 8, size);
   put16(p + 10, h.record_size);
+  p[29] = h.language;
   unsigned char* d = p + kFixedHeader;
   for (const Field& f : h.fields) {
     std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), kMaxFieldNameLength));
@@ -149,6 +150,7 @@ bool decode_header(std::string_view bytes, const std::string& path, Header* h, s
   h->rec_count = le32(p + 4);
   h->header_size = le16(p + 8);
   h->record_size = le16(p + 10);
+  h->language = p[29];
   if (h->header_size < kFixedHeader + kDescriptorSize + 1)
     return fail("header size " + std::to_string(h->header_size) + " is too small for any field");
   if (bytes.size() < h->header_size) {

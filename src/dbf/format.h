@@ -31,6 +31,8 @@ struct Field {
 
 struct Header {
   unsigned char version = kVersionPlain;
+  // The language driver byte: 0x64 says code page 852 to other readers.
+  unsigned char language = 0x64;
   int year = 0, month = 0, day = 0;  // last update
   std::uint32_t rec_count = 0;
   std::uint32_t header_size = 0;

@@ -53,6 +53,7 @@ TEST_F(TableTest, FileLayoutIsDbaseThree) {
   EXPECT_EQ(b[2], today.m);
   EXPECT_EQ(b[3], today.d);
   EXPECT_EQ(b[4], 3);
+  EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x64);  // code page 852
   int header = static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8);
   int recsize = static_cast<unsigned char>(b[10]) | (static_cast<unsigned char>(b[11]) << 8);
   EXPECT_EQ(header, 32 + 7 * 32 + 1);
