@@ -156,7 +156,7 @@ TEST_F(ReadersTest, PerlXbaseReadsOurTableAndSeeksThroughOurIndex) {
   r = run("perl " + at("seek.pl") + " " + at("sok.dbf") + " " + at("sok.ntx"));
   ASSERT_EQ(r.status, 0) << r.out;
   // Record i+1 holds (i * 7919) mod 3000: 1234 for i = 1886, 2999 for i = 1321.
-  EXPECT_EQ(r.out, "K0000000|1\nK0001234|2547\nK0002999|1680\n3000 1\n");
+  EXPECT_EQ(r.out, "K0000000|1\nK0001234|1887\nK0002999|1322\n3000 1\n");
 }
 
 TEST_F(ReadersTest, WeReadTablesTheyWrite) {
