@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "xbase/date.h"
+#include "xbase/picture.h"
 #include "xbase/strings.h"
 
 namespace ui {
@@ -54,25 +55,43 @@ void Form::show_all() {
 }
 
 std::string Form::current_text() const {
-  if (!editor_) return {};
+  if (!live_ || current_ < 0) return {};
   xbase::Value v;
-  if (!editor_->value(&v)) return std::string(xbase::alltrim(editor_->buffer()));
+  if (!live_->value(&v)) return std::string(xbase::alltrim(live_->buffer()));
   switch (v.type) {
-    case xbase::Type::Num: return std::string(xbase::ltrim(editor_->display_text()));
+    case xbase::Type::Num:
+      return std::string(xbase::ltrim(xbase::transform(v, fields_[static_cast<std::size_t>(current_)].picture)));
     case xbase::Type::Date: return xbase::dtoc(v.date);
-    case xbase::Type::Logical: return editor_->buffer();
+    case xbase::Type::Logical: return live_->buffer();
     default: return std::string(xbase::rtrim(v.str));
   }
 }
 
+namespace {
+
+bool same_value(const xbase::Value& a, const xbase::Value& b) {
+  if (a.type != b.type) return false;
+  switch (a.type) {
+    case xbase::Type::Num: return a.num == b.num;
+    case xbase::Type::Date: return a.date == b.date;
+    case xbase::Type::Logical: return a.log == b.log;
+    default: return a.str == b.str;
+  }
+}
+
+}  // namespace
+
 FieldExit Form::edit_field(const KeyFilter& filter) {
   Field& f = fields_[static_cast<std::size_t>(current_)];
-  FieldEditor ed(*f.var, f.picture);
-  editor_ = &ed;
-  struct Reset {
-    FieldEditor*& e;
-    ~Reset() { e = nullptr; }
-  } reset{editor_};
+  if (live_) {
+    // Back after a refused validation: go on with the buffer as it was,
+    // unless the validation put another value into the variable.
+    xbase::Value was;
+    if (live_->value(&was) && !same_value(was, *f.var)) live_->reset(*f.var);
+  } else {
+    live_.emplace(*f.var, f.picture);
+  }
+  FieldEditor& ed = *live_;
   const Attr active = colors_of(f)[ColorSlot::Enhanced];
   Screen& scr = console_.screen();
   for (;;) {
@@ -157,6 +176,7 @@ ReadResult Form::read() {
       }
       continue;
     }
+    if (!retry) live_.reset();
     retry = false;
     FieldExit exit = FieldExit::Next;
     if (!confirming) {
@@ -172,6 +192,7 @@ ReadResult Form::read() {
       retry = true;
       continue;
     }
+    live_.reset();
     show_field(static_cast<std::size_t>(i));
     if (exit == FieldExit::Write) break;
     switch (exit) {
@@ -196,6 +217,7 @@ ReadResult Form::read() {
     }
   }
   current_ = -1;
+  live_.reset();
   console_.keyboard().flush();
   console_.screen().show_cursor(cursor_was);
   return result;

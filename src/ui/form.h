@@ -15,6 +15,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "term/console.h"
@@ -97,9 +98,10 @@ class Form {
   Field* current() { return current_ >= 0 ? &fields_[static_cast<std::size_t>(current_)] : nullptr; }
   int current_index() const { return current_; }
   // Width on screen of the current field (0 outside read()).
-  int current_width() const { return editor_ ? editor_->display_width() : 0; }
-  // The current field's edit buffer (nullptr between fields).
-  FieldEditor* editor() { return editor_; }
+  int current_width() const { return live_ ? live_->display_width() : 0; }
+  // The current field's edit buffer, also while its validation runs
+  // (nullptr between fields).
+  FieldEditor* editor() { return live_ ? &*live_ : nullptr; }
   // The current field's contents as text: trimmed text, a date in
   // "yyyy.mm.dd", a number without leading blanks (what Alt+C copies).
   std::string current_text() const;
@@ -120,7 +122,10 @@ class Form {
   term::Console& console_;
   std::deque<Field> fields_;
   int current_ = -1;
-  FieldEditor* editor_ = nullptr;
+  // The edit buffer of the current field. It outlives a refused validation,
+  // so that editing goes on where it stopped (typing after a refused "50"
+  // gives "507", not "7").
+  std::optional<FieldEditor> live_;
   bool escape_ = false;
   bool confirm_ = false;
   bool updated_ = false;
