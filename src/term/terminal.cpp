@@ -56,8 +56,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string* error) {
       if (size.rows >= Screen::kRows && size.cols >= Screen::kCols) break;
     }
     if (size.rows < Screen::kRows || size.cols < Screen::kCols) {
-      *error = "A terminál mérete " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
-               "; a programnak legalább 96 oszlop x 30 sor kell.";
+      *error = "A terminál " + std::to_string(size.cols) + " x " + std::to_string(size.rows) +
+               " méretű, legalább 96 x 30 kell.";
       return nullptr;
     }
   }
