@@ -14,12 +14,13 @@
 namespace {
 
 const std::string& scratch() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler below still needs it.
+  static const std::string& dir = *new std::string([] {
     std::string d = (std::filesystem::temp_directory_path() / ("fuzz-dbf-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
     std::atexit([] { std::filesystem::remove_all(scratch()); });
     return d;
-  }();
+  }());
   return dir;
 }
 

@@ -14,7 +14,8 @@
 namespace {
 
 const std::string& scratch() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler below still needs it.
+  static const std::string& dir = *new std::string([] {
     std::string d = (std::filesystem::temp_directory_path() / ("fuzz-dbt-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
     std::atexit([] { std::filesystem::remove_all(scratch()); });
@@ -36,7 +37,7 @@ const std::string& scratch() {
       f.write(blocks[i], 10);
     }
     return d;
-  }();
+  }());
   return dir;
 }
 
