@@ -231,7 +231,8 @@ Status Table::load(std::uint32_t n, bool allow_cached) {
   dirty_ = false;
   // In shared mode only a natural-order scan uses read-ahead; every other
   // move reads the record afresh, as another process may have changed it.
-  if ((allow_cached || !opt_.shared) && n >= block_first_ && n < block_first_ + block_n_) {
+  if (!allow_cached && opt_.shared) block_n_ = 0;
+  if (n >= block_first_ && n < block_first_ + block_n_) {
     rec_.assign(block_.data() + static_cast<std::size_t>(n - block_first_) * head_.record_size, head_.record_size);
     return Status::kOk;
   }
@@ -357,6 +358,7 @@ Status Table::go_top() {
   bof_ = false;
   found_ = false;
   std::uint32_t n = 0;
+  if (opt_.shared) block_n_ = 0;  // a new scan reads afresh
   if (order_ == 0) {
     n = count_ > 0 ? 1 : 0;
   } else {

@@ -219,6 +219,7 @@ class Table {
   Status refresh_count();
   Status write_record(std::uint32_t n, std::string_view bytes);
   Status write_count(std::uint32_t count);
+  Status write_date();
   bool can_change(std::uint32_t n) const;
   Status step(int dir, std::uint32_t* next);
   Status settle(int dir);

@@ -60,6 +60,19 @@ Status Table::write_count(std::uint32_t count) {
   return Status::kOk;
 }
 
+// Only the date (bytes 1..3): the count is written by appends alone, under
+// the append lock, so that a writer never puts back an older count.
+Status Table::write_date() {
+  xbase::Ymd d = xbase::split_date(xbase::today());
+  head_.year = d.y, head_.month = d.m, head_.day = d.d;
+  unsigned char b[8];
+  encode_count_and_date(head_, b);
+  std::string err;
+  if (!file_.write_at(1, b + 1, 3, &err)) return fail(Status::kIo, err);
+  date_written_ = true;
+  return Status::kOk;
+}
+
 namespace {
 
 struct KeyChange {
@@ -95,7 +108,7 @@ Status Table::flush() {
   for (std::size_t i : touched)
     if (!indexes_[i]->file->begin_change(&err)) return fail(Status::kIo, err);
   Status s = write_record(recno_, rec_);
-  if (s == Status::kOk && !date_written_) s = write_count(count_ > recno_ ? count_ : recno_);
+  if (s == Status::kOk && !date_written_) s = write_date();
   for (std::size_t i : touched) {
     const KeyChange& c = changes[i];
     NtxFile& f = *indexes_[i]->file;
