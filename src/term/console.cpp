@@ -24,6 +24,9 @@ Key Console::inkey(int timeout_ms) {
       if (timeout_ms >= 0) return K_NONE;
       continue;
     }
+    // A device may wake without a key (the terminal was resized): show the
+    // screen again and go on waiting.
+    if (k == K_NONE && timeout_ms < 0) continue;
     if (k != K_NONE) clear_notice();
     return k;
   }

@@ -9,7 +9,6 @@
 // {Ctrl+U} {Space} {Click row,col} {RClick row,col}; {Wait} is a pause (a
 // read with a timeout sees no key there); {{ is a brace; {Enter*3} repeats.
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,9 @@ KeyScript parse_key_script(std::string_view utf8);
 
 // Thrown when a screen keeps asking for keys long after the script ended: a
 // loop that ignores Esc would otherwise never end.
-class ScriptExhausted : public std::runtime_error {
+class ScriptExhausted : public InputEnded {
  public:
-  ScriptExhausted() : std::runtime_error("the key script ended") {}
+  ScriptExhausted() : InputEnded("the key script ended") {}
 };
 
 class HeadlessBackend : public Backend {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -20,6 +21,9 @@ namespace {
 constexpr int kEscapeDelayMs = 40;
 // How long the terminal gets to follow the resize request.
 constexpr int kResizeWaitMs = 600;
+
+volatile std::sig_atomic_t g_resized = 0;
+void on_winch(int) { g_resized = 1; }
 
 }  // namespace
 
@@ -75,6 +79,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string* error) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   t->raw_ = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_winch;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
   // Alternate screen, no autowrap, mouse button reports in SGR form.
   t->write_all("\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[2J");
   return t;
@@ -82,6 +90,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string* error) {
 
 TerminalBackend::~TerminalBackend() {
   if (!raw_) return;
+  signal(SIGWINCH, SIG_DFL);
   write_all("\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l");
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
 }
@@ -98,7 +107,15 @@ void TerminalBackend::write_all(const std::string& s) {
   }
 }
 
-void TerminalBackend::present(const Screen& screen) { write_all(renderer_.frame(screen)); }
+void TerminalBackend::present(const Screen& screen) {
+  if (g_resized) {
+    // The terminal may have reflowed or cleared what it showed: draw it all.
+    g_resized = 0;
+    write_all("\x1b[0m\x1b[2J");
+    renderer_.invalidate();
+  }
+  write_all(renderer_.frame(screen));
+}
 
 bool TerminalBackend::fill_decoder(int timeout_ms) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -106,13 +123,21 @@ bool TerminalBackend::fill_decoder(int timeout_ms) {
   if (r <= 0) return false;
   char buf[256];
   ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (n <= 0) return false;
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+    hung_up_ = true;
+    return false;
+  }
+  if (n < 0) return false;
   decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
   return true;
 }
 
 Key TerminalBackend::read_key(int timeout_ms) {
   using clock = std::chrono::steady_clock;
+  if (hung_up_) {
+    if (++reads_after_hangup_ > 1000) throw InputEnded("the terminal hung up");
+    return timeout_ms >= 0 ? K_NONE : K_ESC;
+  }
   auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     Key k = decoder_.next();
@@ -135,7 +160,10 @@ Key TerminalBackend::read_key(int timeout_ms) {
       if (left < 0) left = 0;
       wait = static_cast<int>(left);
     }
-    if (!fill_decoder(wait) && timeout_ms >= 0) return K_NONE;
+    if (!fill_decoder(wait)) {
+      if (hung_up_) return read_key(timeout_ms);
+      if (timeout_ms >= 0 || g_resized) return K_NONE;
+    }
   }
 }
 

@@ -40,6 +40,8 @@ class TerminalBackend : public Backend {
   bool fill_decoder(int timeout_ms);
 
   termios saved_{};
+  bool hung_up_ = false;
+  long reads_after_hangup_ = 0;
   bool raw_ = false;
   Renderer renderer_;
   KeyDecoder decoder_;

@@ -218,7 +218,7 @@ int run_demo(const DemoOptions& opt) {
     std::string outcome;
     try {
       outcome = demo(con, rec, opt);
-    } catch (const ScriptExhausted&) {
+    } catch (const InputEnded&) {
       outcome = "script-exhausted";
     }
     con.refresh();
@@ -240,9 +240,13 @@ int run_demo(const DemoOptions& opt) {
     return 1;
   }
   std::string outcome;
-  {
+  try {
     Console con(*dev);
     outcome = demo(con, rec, opt);
+  } catch (const InputEnded& e) {
+    dev.reset();
+    std::cerr << "berctl ui-demo: " << e.what() << "\n";
+    return 1;
   }
   dev.reset();  // gives the terminal back before printing
   report(std::cout, rec, outcome);
