@@ -3,7 +3,10 @@
 #include <set>
 #include <string>
 
+#include <filesystem>
+
 #include "store/catalogue.h"
+#include "store/create.h"
 #include "xbase/codepage.h"
 
 using namespace store;
@@ -64,4 +67,23 @@ TEST(Catalogue, EntriesAreFoundByTheBeginningOfTheFileName) {
   EXPECT_EQ(d->fields[0].description, "Név"_852);
   EXPECT_EQ(d->fields[27].name, "ELK");
   EXPECT_EQ(d->fields[27].description, "");
+}
+
+TEST(Catalogue, TablesAreCreatedWithTheirStructure) {
+  std::string dir = ::testing::TempDir() + "catalogue_create";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string err;
+  for (const char* name : {"dolgoz25", "atal25", "naptar25", "log"}) {
+    ASSERT_EQ(store::create_table(dir + "/" + name, &err), dbf::Status::kOk) << err;
+    dbf::Status st;
+    auto t = dbf::Table::open(dir + "/" + name, dbf::OpenOptions{}, &st, &err);
+    ASSERT_TRUE(t) << err;
+    const TableDef* def = find_table(name);
+    ASSERT_EQ(t->field_count(), static_cast<int>(def->fields.size())) << name;
+    EXPECT_EQ(t->header().record_size, def->record_length()) << name;
+    EXPECT_EQ(t->fields().back().name, def->fields.back().name) << name;
+  }
+  EXPECT_EQ(store::create_table(dir + "/feor11", &err), dbf::Status::kInvalid);
+  std::filesystem::remove_all(dir);
 }
