@@ -253,7 +253,13 @@ Status Table::open_index(const std::string& path, std::string* error) {
   indexes_.push_back(std::move(ix));
   if (order_ == 0) {
     order_ = 1;
-    if ((s = go_top()) != Status::kOk) *error = error_;
+    if ((s = go_top()) != Status::kOk) {
+      // A damaged tree found on the first descent: the index stays out.
+      *error = error_;
+      indexes_.pop_back();
+      order_ = 0;
+      go_top();
+    }
     return s;
   }
   return Status::kOk;
@@ -312,8 +318,8 @@ Status Table::seek(const xbase::Value& key, bool soft) {
   else
     k = ntx_key(key, ix.meta.key_size, ix.meta.key_dec);
   bool hit = false;
-  refresh_count();
   std::uint32_t r = ix.file->seek(k, &hit);
+  if (r > count_) refresh_count();  // appended by another process
   if (is_io_failure(ix.file->last_status())) {
     set_eof();
     return fail(Status::kCorrupt, ix.file->last_error());

@@ -118,3 +118,39 @@ TEST_F(BadInputTest, NotAFileAndNoPermission) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BadInputTest, IndexPagesOutsideTheFileStopMovesWithTheFileName) {
+  std::string err;
+  ASSERT_EQ(Table::create(at("t"), {{"KOD", 'C', 8, 0, 0}}, &err), Status::kOk);
+  auto t = open_table(at("t"));
+  for (int i = 0; i < 3000; ++i) {
+    t->append_blank();
+    t->put(0, Value::text(std::to_string(i)));
+  }
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk) << err;
+  t.reset();
+  // Every child pointer of the root page (Clipper layout: a count, the item
+  // offsets, items beginning with the child page) points past the end.
+  std::string b = slurp(at("kod.ntx"));
+  auto u16 = [&](std::size_t o) { return static_cast<unsigned char>(b[o]) | (static_cast<unsigned char>(b[o + 1]) << 8); };
+  std::size_t root = u16(4) | (static_cast<std::size_t>(u16(6)) << 16);
+  int n = u16(root);
+  ASSERT_GT(n, 0);
+  for (int i = 0; i <= n; ++i) {
+    std::size_t item = root + u16(root + 2 + 2 * i);
+    b.replace(item, 4, std::string("\x00\xFC\xFF\x7F", 4));
+  }
+  spit(at("kod.ntx"), b);
+  t = open_table(at("t"));
+  ASSERT_EQ(t->open_index(at("kod"), &err), Status::kCorrupt);
+  EXPECT_NE(err.find("kod.ntx"), std::string::npos) << err;
+  // The damaged index stays out; natural order still works.
+  EXPECT_EQ(t->index_count(), 0);
+  EXPECT_EQ(t->recno(), 1u);
+  EXPECT_EQ(t->skip(2999), Status::kOk);
+  EXPECT_EQ(t->recno(), 3000u);
+}
+
+}  // namespace
