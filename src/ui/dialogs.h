@@ -1,0 +1,46 @@
+// The dialogue primitives every screen of the program uses, under their
+// traditional names: colours, the background and frame, the row-29
+// questions and messages, the leave-form confirmation and the line input.
+// They work on the run's console (ui/session.h) and read and set the
+// run-wide named values they always have (MFEL, the SZIN... colours).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/form.h"
+
+namespace ui {
+
+// Fills the colour named values (SZINK, SZING, SZINM1 ...) from XSZIN,
+// XKIEMEL and XSZINSZ.
+void SZINEK();
+
+// The dotted background with a single box over rows 0..28 in `colour`.
+void KEPALAP(std::string_view colour);
+// The shadow of a box: the characters stay, their colour becomes light grey
+// on black.
+void BOXSHADOW(int top, int left, int bottom, int right);
+// The main screen's frame: KEPALAP, the double box, the header row
+// ("Bér " + MUEV + "." + HO + ". " + XAZON, the company name CN, KDATE) and
+// VERZIO on row 28.
+void FRAME();
+
+// A choice question on row 29: `text` at `column`, then the prompts. The
+// prompt highlighted first is MFEL (callers preset it); the answer (1..n,
+// 0 on Esc) is returned and stored in MFEL.
+int ALKERD(int column, std::string_view text, const std::vector<std::string>& choices);
+// A message on row 29 that waits for a key or a click.
+void ALU(std::string_view text);
+// The same while printer output is active.
+void NYALU(std::string_view text);
+// ALKERD(0, text + ":", "Igen", "Nem"); the answer in MFEL (1 yes, 2 no, 0 Esc).
+int INEM(std::string_view text);
+// Line input in SZINBE: Enter first returns `default_text`.
+std::string ACCEPTAT(int row, int column, int length, std::string_view prompt, std::string_view default_text);
+// Reads the form with the leave-form confirmation ("Visszalépés:") on Esc;
+// true only when the form was left by a confirmed Esc.
+bool READE(Form& form);
+
+}  // namespace ui
