@@ -16,6 +16,9 @@ bool parse_click(std::string_view name, std::vector<Key>* out) {
   if (name.rfind("Click ", 0) == 0) {
     b = MouseButton::Left;
     name.remove_prefix(6);
+  } else if (name.rfind("DClick ", 0) == 0) {
+    b = MouseButton::LeftDouble;
+    name.remove_prefix(7);
   } else if (name.rfind("RClick ", 0) == 0) {
     b = MouseButton::Right;
     name.remove_prefix(7);

@@ -6,7 +6,8 @@
 // byte); line breaks are ignored; a name in braces is a special key:
 // {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left} {Right} {Home} {End} {PgUp}
 // {PgDn} {Ins} {Del} {F1}..{F12} {Shift+F1} {Ctrl+F3} {Alt+F1} {Alt+C}
-// {Ctrl+U} {Space} {Click row,col} {RClick row,col}; {Wait} is a pause (a
+// {Ctrl+U} {Space} {Click row,col} {DClick row,col} (double) {RClick row,col};
+// {Wait} is a pause (a
 // read with a timeout sees no key there); {{ is a brace; {Enter*3} repeats.
 #pragma once
 #include <string>

@@ -52,7 +52,10 @@ int function_number(std::string_view s) {
 
 std::string key_name(Key k) {
   if (is_mouse(k)) {
-    const char* b = mouse_button(k) == MouseButton::Right ? "RClick " : mouse_button(k) == MouseButton::Middle ? "MClick " : "Click ";
+    const char* b = mouse_button(k) == MouseButton::Right        ? "RClick "
+                    : mouse_button(k) == MouseButton::Middle     ? "MClick "
+                    : mouse_button(k) == MouseButton::LeftDouble ? "DClick "
+                                                                 : "Click ";
     return "{" + std::string(b) + std::to_string(mouse_row(k)) + "," + std::to_string(mouse_col(k)) + "}";
   }
   for (const auto& n : kNames)

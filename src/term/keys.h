@@ -72,7 +72,9 @@ constexpr Key alt_key(char letter) {
 inline constexpr Key K_ALT_C = alt_key('c');
 inline constexpr Key K_ALT_V = alt_key('v');
 
-enum class MouseButton { Left = 0, Middle = 1, Right = 2 };
+// LeftDouble: the second left press on the same cell in quick succession
+// (the terminal device tells them apart; the decoder reports single presses).
+enum class MouseButton { Left = 0, Middle = 1, Right = 2, LeftDouble = 3 };
 
 constexpr Key mouse_key(MouseButton b, int row, int col) {
   return K_MOUSE_BASE + (static_cast<int>(b) << 16) + ((row & 0xFF) << 8) + (col & 0xFF);
@@ -81,6 +83,10 @@ constexpr bool is_mouse(Key k) { return k >= K_MOUSE_BASE; }
 constexpr MouseButton mouse_button(Key k) { return static_cast<MouseButton>((k >> 16) & 0xFF); }
 constexpr int mouse_row(Key k) { return (k >> 8) & 0xFF; }
 constexpr int mouse_col(Key k) { return k & 0xFF; }
+// A left click, single or double.
+constexpr bool is_left_click(Key k) {
+  return is_mouse(k) && (mouse_button(k) == MouseButton::Left || mouse_button(k) == MouseButton::LeftDouble);
+}
 
 // A printable character of code page 852 (what may be typed into a field).
 constexpr bool is_char_key(Key k) { return k >= 32 && k <= 255 && k != 127; }

@@ -74,6 +74,11 @@ std::string Renderer::frame(const Screen& s) {
     out += s.cursor_visible() ? "\x1b[?25h" : "\x1b[?25l";
     cursor_visible_ = s.cursor_visible();
   }
+  if (!valid_ || s.insert_cursor() != insert_cursor_) {
+    // DECSCUSR: 2 a steady block, 4 a steady underline.
+    out += s.insert_cursor() ? "\x1b[2 q" : "\x1b[4 q";
+    insert_cursor_ = s.insert_cursor();
+  }
   shown_ = s;
   valid_ = true;
   last_.bytes = out.size();

@@ -32,6 +32,7 @@ class Renderer {
   int cur_row_ = -1, cur_col_ = -1;
   int pen_ = -1;
   bool cursor_visible_ = true;
+  bool insert_cursor_ = false;
   RenderStats last_;
 };
 

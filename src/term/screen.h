@@ -76,11 +76,15 @@ class Screen {
   int cursor_col() const { return cursor_col_; }
   void show_cursor(bool on) { cursor_visible_ = on; }
   bool cursor_visible() const { return cursor_visible_; }
+  // Insert mode shows a block cursor, overwrite an underline.
+  void set_insert_cursor(bool on) { insert_cursor_ = on; }
+  bool insert_cursor() const { return insert_cursor_; }
 
  private:
   std::array<Cell, kRows * kCols> cells_{};
   int cursor_row_ = 0, cursor_col_ = 0;
   bool cursor_visible_ = true;
+  bool insert_cursor_ = false;
 };
 
 }  // namespace term

@@ -21,6 +21,8 @@ namespace {
 constexpr int kEscapeDelayMs = 40;
 // How long the terminal gets to follow the resize request.
 constexpr int kResizeWaitMs = 600;
+// Two left presses on one cell within this time are a double click.
+constexpr int kDoubleClickMs = 400;
 
 volatile std::sig_atomic_t g_resized = 0;
 void on_winch(int) { g_resized = 1; }
@@ -91,7 +93,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string* error) {
 TerminalBackend::~TerminalBackend() {
   if (!raw_) return;
   signal(SIGWINCH, SIG_DFL);
-  write_all("\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l");
+  write_all("\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l");
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
 }
 
@@ -143,7 +145,7 @@ Key TerminalBackend::read_key(int timeout_ms) {
     Key k = decoder_.next();
     if (k != K_NONE) {
       if (k == K_UNKNOWN) notice_ = decoder_.last_unknown();
-      return k;
+      return double_click(k);
     }
     if (decoder_.pending()) {
       // Inside a sequence: wait briefly for the rest, else take what came.
@@ -165,6 +167,15 @@ Key TerminalBackend::read_key(int timeout_ms) {
       if (timeout_ms >= 0 || g_resized) return K_NONE;
     }
   }
+}
+
+Key TerminalBackend::double_click(Key k) {
+  if (!is_mouse(k) || mouse_button(k) != MouseButton::Left) return k;
+  auto now = std::chrono::steady_clock::now();
+  bool twice = k == last_click_ && now - last_click_at_ < std::chrono::milliseconds(kDoubleClickMs);
+  last_click_ = twice ? K_NONE : k;
+  last_click_at_ = now;
+  return twice ? mouse_key(MouseButton::LeftDouble, mouse_row(k), mouse_col(k)) : k;
 }
 
 std::string TerminalBackend::take_notice() {

@@ -8,6 +8,7 @@
 // screens use. The terminal is put into raw mode with termios and switched
 // to the alternate screen with xterm mouse reporting on.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,11 @@ class TerminalBackend : public Backend {
   bool fill_decoder(int timeout_ms);
 
   termios saved_{};
+  Key double_click(Key k);
+
   bool hung_up_ = false;
+  Key last_click_ = K_NONE;
+  std::chrono::steady_clock::time_point last_click_at_{};
   long reads_after_hangup_ = 0;
   bool raw_ = false;
   Renderer renderer_;

@@ -199,7 +199,7 @@ void Browse::run() {
       case K_HOME: col_ = 0; break;
       case K_END: col_ = static_cast<int>(columns_.size()) - 1; break;
       default:
-        if (is_mouse(k) && mouse_button(k) == MouseButton::Left) {
+        if (is_left_click(k)) {
           int r = mouse_row(k) - top_ - 2, x = mouse_col(k);
           if (r >= 0 && r < rows && x >= left_ && x <= right_ && !source_.empty()) {
             long moved = source_.skip(r - row_);

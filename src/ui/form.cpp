@@ -128,7 +128,11 @@ FieldExit Form::edit_field(const KeyFilter& filter) {
       case K_DEL: ed.del(); leave = false; break;
       case K_CTRL_Y: ed.clear_to_end(); leave = false; break;
       case K_CTRL_U: ed.undo(); leave = false; break;
-      case K_INS: g_insert = !g_insert; leave = false; break;
+      case K_INS:
+        g_insert = !g_insert;
+        scr.set_insert_cursor(g_insert);
+        leave = false;
+        break;
       default:
         leave = false;
         if (is_char_key(k)) {
@@ -156,6 +160,7 @@ ReadResult Form::read() {
   ActiveGuard guard(this);
   const bool cursor_was = console_.screen().cursor_visible();
   console_.screen().show_cursor(true);
+  console_.screen().set_insert_cursor(g_insert);
   show_all();
   updated_ = false;
   ReadResult result = ReadResult::Accepted;
@@ -220,6 +225,7 @@ ReadResult Form::read() {
   live_.reset();
   console_.keyboard().flush();
   console_.screen().show_cursor(cursor_was);
+  console_.screen().set_insert_cursor(false);
   return result;
 }
 

@@ -86,6 +86,7 @@ MenuResult run_menu(Console& console, const std::vector<MenuItem>& items, int st
       int r = mouse_row(k), c = mouse_col(k);
       if (o.mouse_top >= 0 && (r < o.mouse_top || r > o.mouse_bottom || c < o.mouse_left || c > o.mouse_right))
         continue;
+      if (mouse_button(k) == MouseButton::Middle) continue;
       if (mouse_button(k) == MouseButton::Right) {
         result.key = K_ESC;
         break;

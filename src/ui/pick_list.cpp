@@ -49,6 +49,7 @@ int pick_from_list(Console& console, const PickList& p) {
     if (is_mouse(k)) {
       int r = mouse_row(k), c = mouse_col(k);
       if (mouse_button(k) == MouseButton::Right) break;
+      if (mouse_button(k) == MouseButton::Middle) continue;
       if (r < p.top || r > p.bottom || c < p.left || c > p.right) continue;
       int i = first + r - p.top;
       if (i < n && may(i)) {

@@ -54,6 +54,19 @@ TEST(KeyDecoder, HungarianLettersArriveAsCodePage852Bytes) {
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], static_cast<unsigned char>(letters[i]));
 }
 
+TEST(KeyNames, EveryNamedKeyReadsBack) {
+  std::vector<Key> keys = {K_ENTER, K_ESC, K_TAB, K_SH_TAB, K_BS, K_UP, K_DOWN, K_LEFT, K_RIGHT, K_HOME,
+                           K_END, K_PGUP, K_PGDN, K_INS, K_DEL, K_CTRL_PGUP, K_CTRL_U, K_CTRL_W, K_CTRL_Y};
+  for (int n = 1; n <= 12; ++n)
+    for (Key k : {fkey(n), shift_fkey(n), ctrl_fkey(n), alt_fkey(n)}) keys.push_back(k);
+  for (char c = 'a'; c <= 'z'; ++c) keys.push_back(alt_key(c));
+  for (Key k : keys) {
+    std::string name = key_name(k);
+    ASSERT_GE(name.size(), 3u);
+    EXPECT_EQ(key_from_name(name.substr(1, name.size() - 2)), k) << name;
+  }
+}
+
 TEST(KeyDecoder, ReleasesWheelsAndMotionAreNotClicks) {
   EXPECT_TRUE(decode("\x1b[<0;11;6m").empty());   // release
   EXPECT_TRUE(decode("\x1b[<64;11;6M").empty());  // wheel

@@ -58,4 +58,7 @@ TEST(Renderer, CursorVisibilityIsSentWhenItChanges) {
   std::string out = r.frame(s);
   EXPECT_NE(out.find("\x1b[5;8H"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  s.set_insert_cursor(true);
+  EXPECT_NE(r.frame(s).find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(r.frame(s).find(" q"), std::string::npos);
 }
