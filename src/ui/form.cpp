@@ -191,6 +191,8 @@ ReadResult Form::read() {
         break;
       }
       if (exit == FieldExit::Confirm) confirming = true;
+    } else {
+      live_.emplace(*f.var, f.picture);  // the validation may look at it
     }
     if (f.valid && !f.valid(*this)) {
       confirming = false;

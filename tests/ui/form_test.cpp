@@ -25,6 +25,8 @@ struct EntryScreen {
   }
   bool log_check(const char* name, bool ok) {
     log.push_back(std::string(name) + (ok ? "" : "!"));
+    // Validations may look at the field's edit buffer, also during a confirm.
+    EXPECT_NE(form.editor(), nullptr) << name;
     // A refusal shows a message, which empties the keyboard queue.
     if (!ok) h.con.keyboard().flush();
     return ok;
