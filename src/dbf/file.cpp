@@ -142,8 +142,17 @@ LockResult File::lock(std::uint64_t off, std::uint64_t len, bool exclusive) {
   return ofd_lock(fd_, off, len, exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK);
 }
 
-LockResult File::lock_wait(std::uint64_t off, std::uint64_t len, bool exclusive) {
-  return ofd_lock(fd_, off, len, exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLKW);
+LockResult File::lock_within(std::uint64_t off, std::uint64_t len, bool exclusive, int ms) {
+  // Short sleeps first: the usual holder is another append, done in
+  // microseconds.
+  long waited_us = 0, step_us = 50;
+  while (true) {
+    LockResult r = lock(off, len, exclusive);
+    if (r != LockResult::kHeld || waited_us >= ms * 1000L) return r;
+    usleep(static_cast<useconds_t>(step_us));
+    waited_us += step_us;
+    if (step_us < 5000) step_us *= 2;
+  }
 }
 
 void File::unlock(std::uint64_t off, std::uint64_t len) { ofd_lock(fd_, off, len, F_UNLCK, F_OFD_SETLK); }

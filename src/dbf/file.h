@@ -43,9 +43,10 @@ class File {
   // Non-blocking locks on a byte range. kHeld when another open file holds
   // a conflicting lock.
   LockResult lock(std::uint64_t off, std::uint64_t len, bool exclusive);
-  // Waits for the lock (used only for short critical sections such as an
-  // append or a memo allocation, which no process holds for long).
-  LockResult lock_wait(std::uint64_t off, std::uint64_t len, bool exclusive);
+  // Retries for up to `ms` milliseconds; for the short critical sections of
+  // an append or a memo allocation, which no process holds for long. A
+  // holder that is stuck gives kHeld, never a hang.
+  LockResult lock_within(std::uint64_t off, std::uint64_t len, bool exclusive, int ms);
   void unlock(std::uint64_t off, std::uint64_t len);
 
  private:

@@ -8,6 +8,7 @@ namespace dbf {
 namespace {
 
 constexpr std::uint64_t kMemoLockByte = 0x7FFFFFF0ULL;
+constexpr int kMemoLockWaitMs = 2000;
 
 
 }  // namespace
@@ -62,8 +63,8 @@ bool MemoFile::read(std::uint32_t block, std::string* out, std::string* error) {
 bool MemoFile::write(std::string_view text, std::uint32_t* block, std::string* error) {
   *block = 0;
   if (text.empty()) return true;
-  if (file_.lock_wait(kMemoLockByte, 1, true) != LockResult::kOk) {
-    *error = file_.path() + ": cannot lock the memo file";
+  if (file_.lock_within(kMemoLockByte, 1, true, kMemoLockWaitMs) != LockResult::kOk) {
+    *error = file_.path() + ": memo file is locked by another user";
     return false;
   }
   struct Unlock {

@@ -10,6 +10,14 @@
 
 namespace dbf {
 
+namespace {
+
+// An append holds its lock for a few writes; waiting longer than this means
+// the holder is stuck, and the caller retries as for any lock.
+constexpr int kAppendLockWaitMs = 2000;
+
+}  // namespace
+
 Status Table::put(int i, const xbase::Value& v) {
   if (i < 0 || i >= field_count()) return fail(Status::kInvalid, path() + ": no field number " + std::to_string(i + 1));
   if (opt_.read_only) return fail(Status::kReadOnly, path() + ": opened read-only");
@@ -126,8 +134,9 @@ Status Table::append_blank() {
   Status s = flush();
   if (s != Status::kOk) return s;
   if (opt_.shared) {
-    if (file_.lock_wait(kAppendLockByte, 1, true) != LockResult::kOk)
-      return fail(Status::kIo, path() + ": cannot take the append lock");
+    LockResult r = file_.lock_within(kAppendLockByte, 1, true, kAppendLockWaitMs);
+    if (r == LockResult::kHeld) return fail(Status::kLocked, path() + ": another user is appending");
+    if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot take the append lock");
   }
   struct AppendLock {
     Table* t;

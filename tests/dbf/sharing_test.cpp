@@ -11,6 +11,7 @@
 #include "dbf/ntx.h"
 #include "dbf/table.h"
 #include "dbf_fixture.h"
+#include "xbase/strings.h"
 
 using namespace dbf;
 using namespace dbf_test;
@@ -68,6 +69,50 @@ TEST_F(SharingTest, OpensAndLocksExcludeEachOther) {
   ASSERT_TRUE(x) << err;
   EXPECT_FALSE(Table::open(at("kozos"), {true, true}, &s, &err));
   EXPECT_EQ(s, Status::kLocked);
+}
+
+TEST_F(SharingTest, IndexChangesOfOthersAreSeenAndStuckLocksDoNotHang) {
+  std::string err;
+  {
+    auto t = open_table(at("kozos"));
+    ASSERT_EQ(t->create_index(at("adat"), "ADAT", "", false, {}, &err), Status::kOk) << err;
+  }
+  Status s;
+  auto a = Table::open(at("kozos"), {true, false}, &s, &err);
+  auto b = Table::open(at("kozos"), {true, false}, &s, &err);
+  ASSERT_TRUE(a && b) << err;
+  ASSERT_EQ(a->open_index(at("adat"), &err), Status::kOk) << err;
+  ASSERT_EQ(b->open_index(at("adat"), &err), Status::kOk) << err;
+  for (const char* key : {"alma", "korte", "szilva"}) {
+    ASSERT_EQ(b->append_blank(), Status::kOk);
+    b->put(2, Value::text(key));
+    b->unlock_all();
+    // a has read the index before; it must see b's new key.
+    ASSERT_EQ(a->seek(Value::text(key)), Status::kOk);
+    EXPECT_TRUE(a->found()) << key;
+    EXPECT_EQ(a->recno(), b->recno()) << key;
+  }
+  // b changes a key; a's walk in key order follows.
+  b->seek(Value::text("alma"));
+  ASSERT_EQ(b->lock_record(b->recno()), Status::kOk);
+  b->put(2, Value::text("zab"));
+  b->unlock_all();
+  std::vector<std::string> order;
+  Value v;
+  for (a->go_top(); !a->eof(); a->skip()) {
+    a->get(2, v);
+    order.push_back(std::string(xbase::rtrim(v.str)));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"korte", "szilva", "zab"}));
+
+  // A process stuck in the middle of an append: the others get "locked",
+  // to retry, not a hang.
+  File stuck;
+  ASSERT_TRUE(stuck.open(a->path(), true, &err));
+  ASSERT_EQ(stuck.lock(kAppendLockByte, 1, true), LockResult::kOk);
+  EXPECT_EQ(a->append_blank(), Status::kLocked);
+  stuck.close();
+  EXPECT_EQ(a->append_blank(), Status::kOk);
 }
 
 // Four processes append 5,000 records each and change random records under
