@@ -11,6 +11,12 @@ namespace dbf {
 
 namespace {
 
+// A positioning call that could not be trusted: a damaged page, a read
+// error, or an index another process left half-changed (to be rebuilt).
+bool index_failed(NtxStatus s) {
+  return s == NtxStatus::kCorrupt || s == NtxStatus::kIo || s == NtxStatus::kStale;
+}
+
 // Records read at once by natural-order scans.
 constexpr std::uint32_t kReadAhead = 64;
 
@@ -325,13 +331,13 @@ Status Table::step(int dir, std::uint32_t* next) {
         r = r == 0 ? ix.file->last() : ix.file->prev();
         *next = r;
       }
-      if (ix.file->last_status() == NtxStatus::kCorrupt || ix.file->last_status() == NtxStatus::kIo)
+      if (index_failed(ix.file->last_status()))
         return fail(Status::kCorrupt, ix.file->last_error());
       return Status::kOk;
     }
   }
   *next = dir > 0 ? ix.file->next() : ix.file->prev();
-  if (ix.file->last_status() == NtxStatus::kCorrupt || ix.file->last_status() == NtxStatus::kIo)
+  if (index_failed(ix.file->last_status()))
     return fail(Status::kCorrupt, ix.file->last_error());
   return Status::kOk;
 }
@@ -364,7 +370,7 @@ Status Table::go_top() {
   } else {
     NtxFile* f = indexes_[static_cast<std::size_t>(order_ - 1)]->file.get();
     n = f->first();
-    if (f->last_status() == NtxStatus::kCorrupt || f->last_status() == NtxStatus::kIo)
+    if (index_failed(f->last_status()))
       return fail(Status::kCorrupt, f->last_error());
   }
   if (n == 0 || n > count_) {
@@ -389,7 +395,7 @@ Status Table::go_bottom() {
   } else {
     NtxFile* f = indexes_[static_cast<std::size_t>(order_ - 1)]->file.get();
     n = f->last();
-    if (f->last_status() == NtxStatus::kCorrupt || f->last_status() == NtxStatus::kIo)
+    if (index_failed(f->last_status()))
       return fail(Status::kCorrupt, f->last_error());
   }
   if (n == 0 || n > count_) {

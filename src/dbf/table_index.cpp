@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::uint64_t kProgressStep = 100;
 
-bool is_io_failure(NtxStatus s) { return s == NtxStatus::kCorrupt || s == NtxStatus::kIo; }
+bool is_io_failure(NtxStatus s) {
+  return s == NtxStatus::kCorrupt || s == NtxStatus::kIo || s == NtxStatus::kStale;
+}
 
 // NtxFile::open gives nothing for a stale index, but its rebuild needs the
 // key, condition and unique flag, which the header still holds (the

@@ -182,6 +182,9 @@ TEST_F(IndexTest, StaleIndexIsRebuiltAtOpen) {
   std::string err;
   ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
   t.reset();
+  // A reader in another process that keeps the index open meanwhile.
+  auto live = open_table(at("t"), true);
+  ASSERT_EQ(live->open_index(at("kod"), &err), Status::kOk) << err;
   // A writer killed between begin_change and end_change.
   pid_t pid = fork();
   if (pid == 0) {
@@ -196,6 +199,10 @@ TEST_F(IndexTest, StaleIndexIsRebuiltAtOpen) {
   NtxStatus st = NtxStatus::kOk;
   EXPECT_FALSE(NtxFile::open(at("kod.ntx"), true, &st, &err));
   ASSERT_EQ(st, NtxStatus::kStale);
+  // The running reader is told, not misled.
+  EXPECT_EQ(live->seek(Value::text("K3")), Status::kCorrupt);
+  EXPECT_NE(live->last_error().find("rebuilt"), std::string::npos) << live->last_error();
+  live.reset();
   t = open_table(at("t"));
   ASSERT_EQ(t->open_index(at("kod"), &err), Status::kOk) << err;
   EXPECT_TRUE(t->index_was_rebuilt(0));
