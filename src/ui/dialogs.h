@@ -39,8 +39,17 @@ void NYALU(std::string_view text);
 int INEM(std::string_view text);
 // Line input in SZINBE: Enter first returns `default_text`.
 std::string ACCEPTAT(int row, int column, int length, std::string_view prompt, std::string_view default_text);
+// The same; *escaped tells whether the input was left with Esc (the text
+// typed so far is returned then).
+std::string ACCEPTAT(int row, int column, int length, std::string_view prompt, std::string_view default_text,
+                     bool* escaped);
 // Reads the form with the leave-form confirmation ("Visszalépés:") on Esc;
 // true only when the form was left by a confirmed Esc.
 bool READE(Form& form);
+// READE's Esc handler: the "Visszalépés:" box with " Igen " / " Nem ". On
+// " Igen " it sets ESC to "I" and puts an Esc into the keyboard queue, so
+// that the form ends; true then. Inside a reader opened above the form (see
+// ui/nested_reader.h) it passes the Esc on to that reader instead.
+bool KIKI();
 
 }  // namespace ui
