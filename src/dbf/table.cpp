@@ -570,6 +570,10 @@ Status Table::set_relation(Table* child, std::string_view key, std::string* erro
 
 void Table::clear_relations() { relations_.clear(); }
 
+void Table::clear_relations_to(const Table* child) {
+  std::erase_if(relations_, [child](const Relation& r) { return r.child == child; });
+}
+
 void Table::after_move() {
   for (Relation& r : relations_) {
     try {

@@ -186,6 +186,9 @@ class Table {
   // number when the child has no index.
   Status set_relation(Table* child, std::string_view key, std::string* error);
   void clear_relations();
+  // Drops the relations into `child` (the work areas call it when `child`
+  // is closed).
+  void clear_relations_to(const Table* child);
 
   // ---- Expressions ------------------------------------------------------------------
   // Compiles an expression whose bare field names are this table's;

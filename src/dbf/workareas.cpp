@@ -86,7 +86,7 @@ void WorkAreas::close(int area) {
   if (it == areas_.end()) return;
   // Relations into the closed table end with it.
   for (auto& [n, t] : areas_)
-    if (n != area) t->clear_relations();
+    if (n != area) t->clear_relations_to(it->second.get());
   areas_.erase(it);
 }
 

@@ -72,10 +72,22 @@ TEST_F(WorkAreasTest, AliasesRelationsAndArrowFields) {
   w.table(2)->get(1, v);
   EXPECT_EQ(v.num, 300000);
 
+  // Closing another area keeps the relation; closing the child ends it.
+  w.select(3);
+  ASSERT_EQ(w.use(at("dolgoz25"), "masik", {}, &err), Status::kOk) << err;
+  w.close(3);
+  d->go_to(1);
+  w.table(2)->get(1, v);
+  EXPECT_EQ(v.num, 100000);
+  w.close(2);
+  EXPECT_EQ(d->go_to(3), Status::kOk);
+  w.select("dolgozo");
+
   auto bad = w.table()->compile("nincs->NEV", &err);
   EXPECT_FALSE(bad);
   EXPECT_NE(err.find("nincs"), std::string::npos);
-  EXPECT_FALSE(w.table()->compile("rendsz->NINCS", &err));
+  EXPECT_FALSE(w.table()->compile("dolgozo->NINCS", &err));
+  EXPECT_NE(err.find("unknown field"), std::string::npos) << err;
 }
 
 TEST_F(WorkAreasTest, TableFunctionsReadTheCurrentArea) {
