@@ -1,0 +1,36 @@
+// Opening tables and taking locks with retries, as every workstation of a
+// shared company directory must: another process holding a file or a record
+// is a reason to wait and try again, never an error. Each wait ends early
+// when a key is pressed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dbf/table.h"
+
+namespace store {
+
+// Opens `path` (".dbf" added) in the current work area under `alias` (the
+// file's stem when empty), shared or exclusive. While another process holds
+// the file it waits a second and tries again, `tries` times in all (0: no
+// limit). False when the table is not open; last_open_status() tells why.
+bool NETUSE(const std::string& path, std::string_view alias, bool shared, int tries);
+dbf::Status last_open_status();
+const std::string& last_open_error();
+// The message for a failed open: "Más matatja!  " + file name when another
+// process holds it, a message naming the damage otherwise.
+std::string open_failure_message(const std::string& path);
+
+// Locks the current record / the whole table of the current work area: one
+// try, then every half second while `seconds` last (0: until it succeeds).
+bool RECLOCK(double seconds);
+bool FILLOCK(double seconds);
+// Appends a blank record, which becomes current and locked, on the same
+// schedule.
+bool ADDREC(double seconds);
+
+// The current table of the run's work areas, or nullptr.
+dbf::Table* current_table();
+
+}  // namespace store

@@ -1,0 +1,70 @@
+#include "store/session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dbf/names.h"
+#include "xbase/memvar.h"
+
+namespace store {
+namespace {
+
+Dirs g_dirs{".", ".", "."};
+MessageFn g_message;
+StatusFn g_status;
+KeyPollFn g_key_poll;
+std::function<void()> g_quit;
+
+}  // namespace
+
+dbf::WorkAreas& areas() {
+  static dbf::WorkAreas w;
+  return w;
+}
+
+void set_dirs(Dirs d) { g_dirs = std::move(d); }
+const Dirs& dirs() { return g_dirs; }
+
+std::string file_in(const std::string& dir, std::string_view name) {
+  const std::string p = (std::filesystem::path(dir.empty() ? "." : dir) / std::string(name)).string();
+  std::string found = dbf::find_existing(p);
+  return found.empty() ? dbf::path_for_create(p) : found;
+}
+
+void set_message_handler(MessageFn fn) { g_message = std::move(fn); }
+void message(std::string_view text, int column) {
+  if (g_message) g_message(column, text);
+}
+void set_status_handler(StatusFn fn) { g_status = std::move(fn); }
+void status(std::string_view text) {
+  if (g_status) g_status(text);
+}
+
+void set_key_poll(KeyPollFn fn) { g_key_poll = std::move(fn); }
+void wait_or_key(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (g_key_poll && g_key_poll()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void set_quit_handler(std::function<void()> fn) { g_quit = std::move(fn); }
+void quit() {
+  if (g_quit) g_quit();
+  throw ProgramEnd(0);
+}
+
+std::string text_value(std::string_view name, std::string_view fallback) {
+  const xbase::Value* v = xbase::Memvars::global().find(name);
+  if (!v || v->type != xbase::Type::Char) return std::string(fallback);
+  return v->str;
+}
+bool logical_value(std::string_view name, bool fallback) {
+  const xbase::Value* v = xbase::Memvars::global().find(name);
+  if (!v || v->type != xbase::Type::Logical) return fallback;
+  return v->log;
+}
+
+}  // namespace store
