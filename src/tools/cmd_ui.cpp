@@ -38,9 +38,8 @@ void draw_background(Console& con) {
   Screen& s = con.screen();
   s.clear(make_attr(7, 0));
   const Attr back = make_attr(7, 8);  // "w/n*"
-  const std::string pattern = std::string("˙ "_852);
   for (int r = 0; r <= 28; ++r)
-    for (int c = 0; c < Screen::kCols; c += 2) s.put(r, c, pattern, back);
+    for (int c = 0; c < Screen::kCols; c += 2) s.put(r, c, "˙ "_852, back);
   s.box(0, 0, 28, 95, frame_double(), back);
   s.fill(0, 0, 0, 95, ' ', make_attr(0, 7));
   s.put(0, 0, "Bér 2025.01. Bemutató képernyő"_852, make_attr(0, 7));
@@ -158,7 +157,8 @@ int run_menu(Console& con) {
   auto item = [](int row, std::string_view label, std::string_view message, bool enabled) {
     return ui::MenuItem{row, 48, std::string(label), std::string(message), enabled};
   };
-  std::vector<ui::MenuItem> items = {
+  std::vector<ui::MenuItem> items;
+  items = {
       item(18, " 1  Mentés           "_852, "Az adatok rögzítése"_852, true),
       item(20, " 2  Módosítás        "_852, "Vissza a képernyőre"_852, true),
       item(22, " 3  Nem választható  "_852, "", false),

@@ -8,9 +8,11 @@ using namespace term;
 using namespace xbase::literals;
 
 TEST(KeyScript, TokensBecomeKeys) {
-  KeyScript s = parse_key_script("Ő{Enter*2}\n{PgDn}{F1}{Shift+F1}{Ctrl+F3}{Alt+C}{Ctrl+U}{{{Wait}{Click 3,40}{RClick 0,0}{DClick 1,2}");
+  KeyScript s;
+  s = parse_key_script("Ő{Enter*2}\n{PgDn}{F1}{Shift+F1}{Ctrl+F3}{Alt+C}{Ctrl+U}{{{Wait}{Click 3,40}{RClick 0,0}{DClick 1,2}");
   ASSERT_TRUE(s.ok()) << s.error;
-  std::vector<Key> want = {static_cast<unsigned char>("Ő"_852[0]), K_ENTER, K_ENTER, K_PGDN, K_F1, K_SH_F1,
+  std::vector<Key> want;
+  want = {static_cast<unsigned char>("Ő"_852[0]), K_ENTER, K_ENTER, K_PGDN, K_F1, K_SH_F1,
                            ctrl_fkey(3), K_ALT_C, K_CTRL_U, '{', K_NONE,
                            mouse_key(MouseButton::Left, 3, 40), mouse_key(MouseButton::Right, 0, 0),
                            mouse_key(MouseButton::LeftDouble, 1, 2)};
