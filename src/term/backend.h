@@ -30,6 +30,13 @@ class Backend {
   // A message about bad input the device met since the last call (an
   // unknown escape sequence), or empty.
   virtual std::string take_notice() { return {}; }
+  // The console window's title (code page 852); devices without one ignore
+  // it.
+  virtual void set_title(const std::string& cp852) { title_ = cp852; }
+  const std::string& title() const { return title_; }
+
+ private:
+  std::string title_;
 };
 
 }  // namespace term

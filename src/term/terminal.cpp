@@ -1,6 +1,7 @@
 #include "term/terminal.h"
 
 #include "term/terminfo.h"
+#include "xbase/codepage.h"
 
 #include <cerrno>
 #include <chrono>
@@ -176,6 +177,15 @@ Key TerminalBackend::double_click(Key k) {
   last_click_ = twice ? K_NONE : k;
   last_click_at_ = now;
   return twice ? mouse_key(MouseButton::LeftDouble, mouse_row(k), mouse_col(k)) : k;
+}
+
+void TerminalBackend::set_title(const std::string& cp852) {
+  Backend::set_title(cp852);
+  // OSC 0; control characters would end the sequence early, so they go.
+  std::string clean;
+  for (char c : cp852)
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) clean.push_back(c);
+  write_all("\x1b]0;" + xbase::cp852_to_utf8_text(clean) + "\x07");
 }
 
 std::string TerminalBackend::take_notice() {

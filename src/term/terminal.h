@@ -31,6 +31,7 @@ class TerminalBackend : public Backend {
   void present(const Screen& screen) override;
   Key read_key(int timeout_ms) override;
   std::string take_notice() override;
+  void set_title(const std::string& cp852) override;
 
   // Bytes and cells sent by the last present().
   const RenderStats& last_stats() const { return renderer_.last(); }

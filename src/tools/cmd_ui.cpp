@@ -35,6 +35,7 @@ struct DemoOptions {
 };
 
 void draw_background(Console& con) {
+  con.backend().set_title(std::string("Orvanek_Bér_2025"_852));
   Screen& s = con.screen();
   s.clear(make_attr(7, 0));
   const Attr back = make_attr(7, 8);  // "w/n*"
