@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "harness.h"
+#include "term/screen.h"
+#include "ui/mainmenu.h"
+#include "ui/menu.h"
+#include "ui/named_values.h"
+#include "ui/session.h"
+#include "xbase/memvar.h"
+
+using namespace term;
+
+namespace {
+
+// Keeps every screen the device was shown, so that a box that came and
+// went can still be found.
+struct Recorder : HeadlessBackend {
+  void present(const Screen& s) override {
+    HeadlessBackend::present(s);
+    screens.push_back(s);
+  }
+  bool ever_shown(const std::string& utf8) const {
+    for (const Screen& s : screens)
+      for (int r = 0; r < Screen::kRows; ++r)
+        if (xbase::cp852_to_utf8(s.read_row(r)).find(utf8) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<Screen> screens;
+};
+
+// The main menu on a headless console. F12 takes a snapshot of the screen
+// wherever the menus wait; operations are stubs that log their calls.
+struct MenuRun {
+  explicit MenuRun(const std::string& script) {
+    KeyScript s = parse_key_script(script);
+    EXPECT_TRUE(s.ok()) << s.error;
+    dev.add_keys(s.keys);
+    xbase::Memvars::global().clear();
+    ui::set_named_text("XSZIN", "S");
+    ui::set_named_text("EV", "25");
+    ui::set_named_text("HO", "05");
+    ui::set_named_flag("CTBS", true);
+    ui::set_named_flag("IKRS", true);
+    ui::set_console(&con);
+    con.keyboard().bind(fkey(12), [this](Key) { snaps.push_back(con.screen()); });
+  }
+  ~MenuRun() {
+    for (const auto& name : stubbed) ui::register_operation(name, {});
+    ui::set_console(nullptr);
+  }
+  void stub(const std::string& name, bool result = true) {
+    stubbed.push_back(name);
+    ui::register_operation(name, [this, name, result] {
+      calls.push_back(name + ":" + ui::named_text("AKTALL") + ":" + ui::named_text("OPARG"));
+      return result;
+    });
+  }
+  void run() { ui::MAINMENU(); }
+  // Row r of snapshot n, from column c, in UTF-8.
+  std::string snap(std::size_t n, int r, int c = 0, int len = 96) const {
+    if (n >= snaps.size()) return "<no snapshot>";
+    return xbase::cp852_to_utf8(snaps[n].read_row(r, c, c + len - 1));
+  }
+  bool snap_has(std::size_t n, const std::string& utf8) const {
+    for (int r = 0; r < Screen::kRows; ++r)
+      if (snap(n, r).find(utf8) != std::string::npos) return true;
+    return false;
+  }
+
+  Recorder dev;
+  Console con{dev};
+  std::vector<Screen> snaps;
+  std::vector<std::string> calls;
+  std::vector<std::string> stubbed;
+};
+
+int utf8_len(const std::string& s) {
+  int n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+TEST(MainMenu, EveryTopItemOpensItsMenuAndComesBack) {
+  struct {
+    int rights;  // Right presses from " Törzsadatok "
+    const char* first;
+    const char* back;
+  } cases[] = {
+      {0, " 1  Dolgozók adatai      ►", " 0  Előző menü            "},
+      {1, " 1  Felvitel             ", " 7  Efo kimutatások   ► "},
+      {2, " 1  EB számfejtés       ", " 0  Előző menü          "},
+      {3, " 1  Időkeret beosztás  ", " 2  Időkeret lista    ►"},
+      {4, " 1  Bérszámfejtés          ", " 4  Bérelemek, közteher   ►"},
+      {5, " 1  Adatszolg, bérfeladás ►", " 0  Előző menü             "},
+      {6, " 1  Év végi szja feladatok      ►", " 6  Hónap zárása                 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    MenuRun m("{Right*" + std::to_string(c.rights) + "}{Enter}{F12}{Esc}{F12}{Esc}");
+    for (const char* op : {"NYAKTALL", "ZAKTALL", "IKJELNYIT", "IKJELZAR", "IKSZUR", "IKSZURKI"}) m.stub(op);
+    m.run();
+    ASSERT_EQ(m.snaps.size(), 2u);
+    EXPECT_TRUE(m.snap_has(0, c.first));
+    EXPECT_TRUE(m.snap_has(0, c.back));
+    EXPECT_FALSE(m.snap_has(1, c.first));  // closed again, the top menu waits
+    EXPECT_EQ(m.snap(1, 2, 4, 13), " Törzsadatok ");
+    EXPECT_EQ(ui::named_int("MENU0", -1), 0);  // left with Esc
+  }
+}
+
+TEST(MainMenu, TopMenuLabelsColumnsAndTheDimmedEb) {
+  MenuRun m("{F12}{Right}{Right}{F12}{Esc}");
+  ui::set_named_flag("CTBS", false);
+  ui::set_named_int("MENU0", 1);
+  m.run();
+  ASSERT_EQ(m.snaps.size(), 2u);
+  // Each item two columns after the previous one, the first at column 4.
+  EXPECT_EQ(m.snap(0, 2, 0, 94), "     Törzsadatok    Eseti    EB    Időkeret    Bérelszámolás    Kimutatások  "
+                                 "  Egyéb    Vége  ");
+  const Attr m1 = parse_colors("+g/n,w+/gr,n,n,g+/gr")[ColorSlot::Standard];
+  EXPECT_EQ(m.snaps[0].at(2, 28).attr, ui::dimmed(m1));  // " EB " cannot be chosen
+  // Two Right presses from " Törzsadatok " skip " EB ": " Időkeret " is lit.
+  EXPECT_EQ(m.snaps[1].at(2, 34).attr, parse_colors("+g/n,w+/gr")[ColorSlot::Enhanced]);
+  EXPECT_NE(m.snap(1, 29).find("Időkeret beosztás, napi jelenlét adatok"), std::string::npos);
+}
+
+TEST(MainMenu, LeftAndRightInADropDownOpenTheNeighbourOrDoNothing) {
+  struct {
+    const char* keys;
+    bool ctbs;
+    const char* shown;
+  } cases[] = {
+      {"{Right}{Enter}{Right}{F12}", false, " 1  Időkeret beosztás  "},  // " EB " skipped
+      {"{Right}{Enter}{Right}{F12}", true, " 1  EB számfejtés       "},
+      {"{Right}{Enter}{Left}{F12}", true, " 1  Dolgozók adatai      ►"},
+      {"{Enter}{Left}{F12}", true, " 1  Dolgozók adatai      ►"},                 // 'N': stays
+      {"{Right*6}{Enter}{Right}{F12}", true, " 1  Év végi szja feladatok      ►"},  // 'N' again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    MenuRun m(std::string(c.keys) + "{Esc}{Esc}");
+    ui::set_named_flag("CTBS", c.ctbs);
+    for (const char* op : {"NYAKTALL", "ZAKTALL", "IKJELNYIT", "IKJELZAR", "IKSZUR", "IKSZURKI"}) m.stub(op);
+    m.run();
+    ASSERT_EQ(m.snaps.size(), 1u);
+    EXPECT_TRUE(m.snap_has(0, c.shown));
+  }
+}
+
+TEST(MainMenu, SecondLevelMenusStandBesideTheFirstAndByTheirLength) {
+  struct {
+    const char* keys;
+    const char* label;
+    int row, col;
+  } cases[] = {
+      // Under " Törzsadatok ": right of the first level (4 + 25 + 1), eight
+      // items start at row 6.
+      {"{Enter}{Enter}", " 1  Felvitel ", 6, 30},
+      // Under " Bérelszámolás " (first level at 46): to the left of it.
+      // Nine items start at row 5, five at 23 - 10 - 2.
+      {"{Right*4}{Enter}{Down*4}{Enter}", " 1  Levonások jogcímenként ", 5, 46 - 28 - 1},
+      {"{Right*4}{Enter}{Down*3}{Enter}", " 1  Alap-, törzsbér ", 11, 46 - 20 - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    MenuRun m(std::string(c.keys) + "{F12}{Esc}{Esc}{Esc}");
+    m.run();
+    ASSERT_EQ(m.snaps.size(), 1u);
+    const std::string label = c.label;
+    EXPECT_EQ(m.snap(0, c.row, c.col, utf8_len(label)), label);
+  }
+}
+
+TEST(MainMenu, AnOperationNobodyRegisteredSaysItIsNotAvailable) {
+  MenuRun m("{Enter}{Down*6}{Enter}{Enter}{F12}{Esc}{Esc}");
+  m.run();
+  EXPECT_TRUE(m.dev.ever_shown("Ez a funkció még nem érhető el."));
+  EXPECT_TRUE(m.dev.ever_shown("VALTOZAS"));
+  ASSERT_EQ(m.snaps.size(), 1u);
+  EXPECT_TRUE(m.snap_has(0, " 7  Változások leírása    "));  // back in the menu
+  EXPECT_FALSE(m.snap_has(0, "VALTOZAS"));
+}
