@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "harness.h"
+#include "menu_run.h"
 #include "term/screen.h"
 #include "ui/mainmenu.h"
 #include "ui/menu.h"
@@ -12,77 +12,6 @@
 
 using namespace term;
 
-namespace {
-
-// Keeps every screen the device was shown, so that a box that came and
-// went can still be found.
-struct Recorder : HeadlessBackend {
-  void present(const Screen& s) override {
-    HeadlessBackend::present(s);
-    screens.push_back(s);
-  }
-  bool ever_shown(const std::string& utf8) const {
-    for (const Screen& s : screens)
-      for (int r = 0; r < Screen::kRows; ++r)
-        if (xbase::cp852_to_utf8(s.read_row(r)).find(utf8) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<Screen> screens;
-};
-
-// The main menu on a headless console. F12 takes a snapshot of the screen
-// wherever the menus wait; operations are stubs that log their calls.
-struct MenuRun {
-  explicit MenuRun(const std::string& script) {
-    KeyScript s = parse_key_script(script);
-    EXPECT_TRUE(s.ok()) << s.error;
-    dev.add_keys(s.keys);
-    xbase::Memvars::global().clear();
-    ui::set_named_text("XSZIN", "S");
-    ui::set_named_text("EV", "25");
-    ui::set_named_text("HO", "05");
-    ui::set_named_flag("CTBS", true);
-    ui::set_named_flag("IKRS", true);
-    ui::set_console(&con);
-    con.keyboard().bind(fkey(12), [this](Key) { snaps.push_back(con.screen()); });
-  }
-  ~MenuRun() {
-    for (const auto& name : stubbed) ui::register_operation(name, {});
-    ui::set_console(nullptr);
-  }
-  void stub(const std::string& name, bool result = true) {
-    stubbed.push_back(name);
-    ui::register_operation(name, [this, name, result] {
-      calls.push_back(name + ":" + ui::named_text("AKTALL") + ":" + ui::named_text("OPARG"));
-      return result;
-    });
-  }
-  void run() { ui::MAINMENU(); }
-  // Row r of snapshot n, from column c, in UTF-8.
-  std::string snap(std::size_t n, int r, int c = 0, int len = 96) const {
-    if (n >= snaps.size()) return "<no snapshot>";
-    return xbase::cp852_to_utf8(snaps[n].read_row(r, c, c + len - 1));
-  }
-  bool snap_has(std::size_t n, const std::string& utf8) const {
-    for (int r = 0; r < Screen::kRows; ++r)
-      if (snap(n, r).find(utf8) != std::string::npos) return true;
-    return false;
-  }
-
-  Recorder dev;
-  Console con{dev};
-  std::vector<Screen> snaps;
-  std::vector<std::string> calls;
-  std::vector<std::string> stubbed;
-};
-
-int utf8_len(const std::string& s) {
-  int n = 0;
-  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-  return n;
-}
-
-}  // namespace
 
 TEST(MainMenu, EveryTopItemOpensItsMenuAndComesBack) {
   struct {
