@@ -144,7 +144,7 @@ void bind_hot_keys(Console& con, std::string& clipboard) {
     ui::Form* f = ui::Form::active();
     if (!f || !f->current()) return;
     const ui::Field* fld = f->current();
-    ui::message_box(con, {std::string("Mező: ") + fld->name,
+    ui::message_box(con, {std::string("Mező: "_852) + fld->name,
                           "Sor: " + std::to_string(fld->row) + "  oszlop: " + std::to_string(fld->col) +
                               "  hossz: " + std::to_string(f->current_width())});
   });

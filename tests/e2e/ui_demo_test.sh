@@ -25,12 +25,20 @@ e2e_key Enter
 e2e_type "20250301"
 e2e_wait_for "2025.03.01" 5
 e2e_type "350000"
+# Function keys and Alt+letters through a real terminal: F1 names the field,
+# Alt+C copies it.
+e2e_key F1
+e2e_wait_for "Mező: XALAPBER"
+e2e_expect "Sor: 10  oszlop: 65  hossz: 10"
+e2e_key Escape
+e2e_key M-c
+e2e_wait_for "A vágólap:350.000"
 e2e_key PageDown
 e2e_wait_for "Mentés"
-# A click outside the menu changes nothing; a click on "Kilépés" would end
-# it, so choose with the first letter instead.
+# A click outside the menu changes nothing; a click on "Mentés" (row 18,
+# column 50; the report counts from 1) chooses it.
 e2e_bytes 1b 5b 3c 30 3b 32 3b 32 4d
-e2e_type "1"
+e2e_bytes 1b 5b 3c 30 3b 35 31 3b 31 39 4d
 e2e_wait_for "Mentve: Őszike Űrhajós"
 e2e_key Enter
 e2e_wait_exit
