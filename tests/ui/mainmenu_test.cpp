@@ -113,3 +113,10 @@ TEST(MainMenu, AnOperationNobodyRegisteredSaysItIsNotAvailable) {
   EXPECT_TRUE(m.snap_has(0, " 7  Változások leírása    "));  // back in the menu
   EXPECT_FALSE(m.snap_has(0, "VALTOZAS"));
 }
+
+TEST(MainMenu, VegeEndsTheLoop) {
+  MenuRun m("{Left}{Enter}");  // wraps round from " Törzsadatok " to " Vége "
+  m.run();
+  EXPECT_EQ(ui::named_int("MENU0"), 8);
+  EXPECT_TRUE(m.dev.script_done());
+}
