@@ -1,9 +1,10 @@
-// ber WHERE ATEV: the console program, as the suite's menu starts it.
-#include <cstdio>
+// ber WHERE ATEV: the payroll program.
+#include <string>
+#include <vector>
 
-int main(int argc, char**) {
-  // Started without arguments the program ends at once, without a message.
-  if (argc < 2) return 0;
-  std::fputs("ber: the start-up and the main menu are not built yet; see 'berctl --help'.\n", stderr);
-  return 2;
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return app::run(args);
 }

@@ -1,0 +1,382 @@
+#include "app/startup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/console_setup.h"
+#include "app/context.h"
+#include "app/crash_marker.h"
+#include "app/error_handler.h"
+#include "app/hotkeys.h"
+#include "app/kezdkep.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/usage_log.h"
+#include "codes/hungord.h"
+#include "dbf/names.h"
+#include "store/access.h"
+#include "store/buffer.h"
+#include "store/karban.h"
+#include "store/messages.h"
+#include "store/session.h"
+#include "store/struk.h"
+#include "store/szcsere.h"
+#include "term/headless.h"
+#include "ui/dialogs.h"
+#include "ui/mainmenu.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/functions.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace app {
+namespace {
+
+using namespace xbase::literals;
+using xbase::Value;
+namespace fs = std::filesystem;
+
+xbase::Memvars& mv() { return xbase::Memvars::global(); }
+std::string text(std::string_view name) { return store::text_value(name); }
+void set_text(std::string_view name, std::string_view v) { mv().set(name, Value::text(v)); }
+void set_flag(std::string_view name, bool v) { mv().set(name, Value::logical(v)); }
+bool exists(const std::string& dos) { return !dbf::find_existing(dos_path(dos)).empty(); }
+
+[[noreturn]] void fail_and_quit(std::string_view message) {
+  store::message(message);
+  HQUIT();
+}
+
+// Step 4: the workstation parameters of this user into X... values.
+void read_parameters(const std::string& xus) {
+  for (const char* n : {"XUS", "XAZON", "XNYPORT", "XNYVEZER", "XSZIN", "XKIEMEL", "XSZINSZ", "XANYK"})
+    set_text(n, "");
+  const std::string path = dos_path(text("GYOKER") + "\\param.dbf");
+  dbf::WorkAreas& wa = store::areas();
+  wa.select(0);
+  if (!store::NETUSE(path, "param", true, 5)) return;
+  dbf::Table& t = *wa.table();
+  store::PUBI(t);
+  const int us = t.field_index("US");
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    Value v;
+    if (us >= 0) t.get(us, v);
+    if (xbase::rtrim(v.str) == xus) break;
+  }
+  store::BEOLV(t);  // at the end of the table every value is blank
+  if (t.field_index("ANYK") < 0) set_text("XANYK", "");
+  wa.close();
+}
+
+// Step 9: the program table: the user's rights and the newest version run.
+void read_program_table(const std::string& xus) {
+  const std::string path = dos_path(text("GYOKER") + "\\prgok.dbf");
+  dbf::WorkAreas& wa = store::areas();
+  wa.select(0);
+  if (!store::NETUSE(path, "prgok", true, 5)) fail_and_quit(store::open_failure_message(path));
+  dbf::Table& t = *wa.table();
+  auto get = [&](std::string_view f) {
+    Value v;
+    if (int i = t.field_index(f); i >= 0) t.get(i, v);
+    return v;
+  };
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+    if (xbase::rtrim(get("PRGNEV").str) == "BER") break;
+  const std::string rights(xbase::rtrim(get("U" + xus).str));
+  set_text("JOGSZ", rights.empty() ? "2" : rights.substr(0, 1));
+  if (!t.eof() && t.field_index("UVERZIO") >= 0) {
+    const std::string verzio = text("VERZIO"), ev = text("EV");
+    if (xbase::rtrim(get("UVERZIO").str) != verzio && ev >= std::string(xbase::rtrim(get("UEV").str))) {
+      if (store::RECLOCK(5)) {
+        t.put(t.field_index("UEV"), Value::text(ev));
+        t.put(t.field_index("UVERZIO"), Value::text(verzio));
+        t.commit();
+        t.unlock_all();
+      } else {
+        store::message(store::kMatatSz);
+      }
+    }
+  }
+  wa.close();
+}
+
+// Step 10: the company register, its structure brought up to date while the
+// next year has not been opened.
+dbf::Table& open_register() {
+  const std::string dir = dos_path(text("CKOZOS"));
+  const std::string path = store::file_in(dir, "berceg");
+  dbf::WorkAreas& wa = store::areas();
+  wa.select(0);
+  const int area = wa.current();
+  if (!store::NETUSE(path, "berceg", true, 5)) fail_and_quit(store::open_failure_message(path));
+  const store::TableDef* def = store::find_table("berceg");
+  if (!exists("..\\" + text("KEV") + "\\log.dbf") && def && !store::same_structure(wa.table()->fields(), *def)) {
+    // The rebuild renames the file, which would strand every other
+    // workstation that has it open: it is done only with the file to
+    // ourselves.
+    wa.close();
+    if (!store::NETUSE(path, "berceg", false, 5)) fail_and_quit(std::string(store::kMatatja) + "berceg.dbf");
+    store::recover_interrupted_migration("berceg", dir);
+    store::STRUK("berceg", dir);
+    wa.select(area);
+    wa.close();
+    if (!store::NETUSE(path, "berceg", true, 5)) fail_and_quit(store::open_failure_message(path));
+  }
+  return *wa.table();
+}
+
+// Steps 11 to 14: the company and its directories.
+void settle_company(const std::string& cw, const std::string& atev) {
+  dbf::Table& reg = open_register();
+  const long n = std::strtol(cw.c_str(), nullptr, 10);
+  if (n < 1 || n > static_cast<long>(reg.reccount()) || reg.go_to(static_cast<std::uint32_t>(n)) != dbf::Status::kOk)
+    fail_and_quit(std::string("Nincs ilyen cég a cégnyilvántartásban: "_852) + cw);
+  set_company_values(reg);
+  const std::string konyvtar = text("CKONYVTAR");
+  if (!component_problem(konyvtar).empty())
+    fail_and_quit(std::string("Hibás cégkönyvtár a cégnyilvántartásban: "_852) + konyvtar);
+  if (store::logical_value("CFEJ")) set_text("CKOZFEJ", text("CKOZOS") + konyvtar + "\\fej\\");
+  set_flag("CTELJ", store::logical_value("CTELJ") && !dbf::find_existing("et.dbf").empty());
+
+  const std::string hdrv(xbase::alltrim(text("HDRV")));
+  const bool network = store::logical_value("HALOZAT") && !hdrv.empty();
+  if (network) {
+    if (hdrv.size() != 1 || !std::isalpha(static_cast<unsigned char>(hdrv[0])))
+      fail_and_quit(std::string("Hibás hálózati meghajtó a cégnyilvántartásban: "_852) + hdrv);
+    if (!component_problem(atev).empty())
+      fail_and_quit(std::string("Hibás évkönyvtár: "_852) + atev);
+  }
+  const Directories d = company_directories(text("CKOZOS"), konyvtar, hdrv, store::logical_value("HALOZAT"),
+                                            store::logical_value("CFEJ"), text("CKOZFEJ"), atev);
+  set_text("HKOZ", d.hkoz);
+  set_text("EHKOZ", d.ehkoz);
+  set_text("CKOZOS", d.ckozos);
+  set_text("PHDRV", d.phdrv);
+  set_flag("CTBS", store::logical_value("CTBS") && exists(d.hkoz + "tb" + text("EV") + ".dbf"));
+  set_flag("HALO", !d.hkoz.empty());
+  store::areas().close(store::areas().area_of("berceg"));
+  store::set_dirs({d.hkoz.empty() ? "." : dos_path(d.hkoz), dos_path(d.ckozos), "."});
+}
+
+// Step 15: a month start that failed must be undone first.
+void check_month_start_marker() {
+  if (dbf::find_existing("hozar.baj").empty()) return;
+  term::Console& con = ui::console();
+  con.screen().clear();
+  con.say(5, 0, "Az utolsó új hónap kezdés nem sikerült."_852);
+  con.say(6, 0, "A lezárás elötti állapotot állítsa vissza!"_852);
+  con.wait_key();
+  throw store::ProgramEnd(0);
+}
+
+// Step 26: the company constants as K + field.
+void load_company_constants() {
+  const std::string path = store::file_in(store::dirs().company, "konst" + text("EV"));
+  dbf::WorkAreas& wa = store::areas();
+  wa.select(0);
+  if (!store::NETUSE(path, "konst", store::logical_value("HALO"), 5))
+    fail_and_quit(store::open_failure_message(path));
+  dbf::Table& t = *wa.table();
+  t.go_top();
+  store::BEOLV(t, "K");
+  wa.close();
+}
+
+// Step 27.
+void settle_switches_from_constants() {
+  set_flag("CTBKH", text("KTBKH") == "I");
+  set_flag("CTBS", store::logical_value("CTBS") && store::logical_value("CTBKH"));
+  const std::string kikkeho = text("KIKKEHO");
+  std::int32_t from = 0;
+  if (kikkeho.size() >= 6) {
+    const int y = std::atoi(kikkeho.substr(0, 4).c_str()), m = std::atoi(kikkeho.substr(4, 2).c_str());
+    if (xbase::valid_ymd(y, m, 1)) from = xbase::make_date(y, m, 1);
+  }
+  set_flag("IKRS", store::logical_value("IDOKRS") && from != 0 && from >= xbase::make_date(2013, 11, 1));
+  store::areas().set_hide_deleted(true);
+}
+
+// Step 28: the two common code tables must open.
+void open_code_tables() {
+  for (const char* stem : {"levkod", "jogcim"}) {
+    const std::string path = store::file_in(store::dirs().common, stem + text("EV"));
+    dbf::WorkAreas& wa = store::areas();
+    wa.select(0);
+    if (!store::NETUSE(path, stem, store::logical_value("HALO"), 5)) fail_and_quit(store::open_failure_message(path));
+    wa.close();
+  }
+  set_flag("VANKIF", false);
+}
+
+void write_munka_bat(const std::string& xus) {
+  const std::string path = dbf::path_for_create(dos_path(text("PGYOKER") + "\\munka.bat"));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << munka_bat_text(xus);
+}
+
+void register_operations() {
+  ui::register_operation("KARBAN", [] { return store::maintenance_from_menu(); });
+  ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
+  // The exclusive phase before the month close in network mode.
+  ui::register_operation("HOZARKARBAN", [] {
+    if (!store::logical_value("HALO")) return true;
+    if (!store::exclusive_guard(store::kBennCsucsul)) return false;
+    store::KARBAN(false, false, false);
+    return true;
+  });
+}
+
+int start(const std::vector<std::string>& args) {
+  // Step 6 first: without arguments there is nothing to do, and nothing
+  // may be written.
+  if (args.empty()) return 0;
+  const std::string where = args[0];
+  const std::string atev = args.size() > 1 ? args[1] : "";
+  if (!valid_selector(where)) {
+    std::cerr << "ber: the selector must be three digits and a user code of letters or digits\n";
+    return 2;
+  }
+  // Steps 1 to 3.
+  set_year_values();
+  set_text("GYOKER", "");
+  set_text("PGYOKER", "");
+  if (exists("\\ORVANEK\\prgok.dbf")) {
+    set_text("GYOKER", "\\ORVANEK");
+    set_text("PGYOKER", std::string(1, kCurrentDrive) + ":\\ORVANEK");
+  }
+  const std::string xus = where.substr(3, 2);
+  write_munka_bat(xus);
+  codes::register_functions(xbase::Functions::global());
+  dbf::register_table_functions(xbase::Functions::global());
+  // Steps 4 to 7.
+  read_parameters(xus);
+  set_geometry();
+  set_text("IEX", ".ntx");
+  const std::string cw = where.substr(0, 3);
+  set_text("CW", cw);
+  set_text("KCW", cw);
+  set_run_values();
+  set_text("CKOZOS", text("GYOKER") + "\\BER\\");
+  set_feature_switches();
+  // Step 8.
+  if (!exists(text("CKOZOS") + "berceg.dbf")) return 0;
+
+  std::string error;
+  auto console = RunConsole::open(&error);
+  if (!console) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  connect_store_to_console();
+  ui::SZINEK();
+  set_clipboard_keys();
+  console->console().backend().set_title(std::string("Orvanek_Bér_2025"_852));
+  // Steps 9 to 14.
+  read_program_table(xus);
+  settle_company(cw, atev);
+  // Steps 15 to 17.
+  check_month_start_marker();
+  if (!set_printer(text("XNYPORT"), text("XNYVEZER"))) {
+    store::message("A PC paramétereknél a nyomtató beállítása?!"_852);
+    return 0;
+  }
+  set_flag("VIEW", exists("\\viewer\\viewer.exe"));
+  set_picture_masks();
+  // Steps 19 to 24.
+  KEZDKEP();
+  store::status("Dolgozgatok ..."_852);
+  set_run_hot_keys(store::logical_value("HALO"));
+  set_flag("PRMS", !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
+  set_setting_defaults();
+  load_settings(store::dirs().common);
+  // Steps 25 to 28.
+  store::areas().set_hide_deleted(false);
+  store::KARBAN(store::logical_value("HALO"), false, true);
+  load_company_constants();
+  settle_switches_from_constants();
+  open_code_tables();
+  register_operations();
+  // Steps 29 and 30.
+  ui::FRAME();
+  ui::console().keyboard().flush();
+  store::areas().select("dolgozo");
+  ui::MAINMENU();
+  store::areas().close_all();
+  remove_crash_marker();
+  HQUIT(true);
+}
+
+}  // namespace
+
+std::string munka_bat_text(const std::string& user) { return " menu BER" + user; }
+
+bool valid_selector(const std::string& where) {
+  if (where.size() != 5) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(where[static_cast<std::size_t>(i)]))) return false;
+  for (int i = 3; i < 5; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(where[static_cast<std::size_t>(i)]))) return false;
+  return true;
+}
+
+Directories company_directories(const std::string& ckozos, const std::string& konyvtar, const std::string& hdrv,
+                                bool halozat, bool fej, const std::string& ckozfej, const std::string& atev) {
+  Directories d{"", "..\\", ckozos, std::string(xbase::alltrim(hdrv))};
+  if (halozat && !d.phdrv.empty()) {
+    d.hkoz = d.phdrv + ":" + ckozos + konyvtar + "\\";
+    d.ehkoz = d.hkoz;
+    if (!atev.empty() && !dbf::find_existing(dos_path(d.hkoz + atev + "\\log.dbf")).empty()) d.hkoz += atev + "\\";
+    d.ckozos = d.phdrv + ":" + (fej ? ckozfej : ckozos);
+  } else if (fej) {
+    d.ckozos = ckozfej;
+  }
+  return d;
+}
+
+void connect_store_to_console() {
+  store::set_message_handler([](int column, std::string_view text) {
+    if (!ui::has_console()) return;
+    if (column == 0) {
+      ui::ALU(text);
+      return;
+    }
+    term::Console& con = ui::console();
+    con.say(29, column, text);
+    con.wait_key();
+    con.screen().fill(29, column, 29, 95, ' ', term::make_attr(7, 0));
+  });
+  store::set_status_handler([](std::string_view text) {
+    if (!ui::has_console()) return;
+    term::Console& con = ui::console();
+    con.screen().fill(29, 0, 29, 95, ' ', term::make_attr(7, 0));
+    con.say(29, 0, text);
+    con.refresh();
+  });
+  store::set_key_poll([] { return ui::has_console() && ui::console().inkey(0) != term::K_NONE; });
+  store::set_quit_handler([] { HQUIT(); });
+}
+
+int run(const std::vector<std::string>& args) {
+  try {
+    return start(args);
+  } catch (const store::ProgramEnd& e) {
+    release_crash_marker();
+    return e.code();
+  } catch (const term::InputEnded&) {
+    // The terminal went away or the key script ran out: end as a fatal
+    // point does, with the usage log tidied.
+    try {
+      HQUIT();
+    } catch (const store::ProgramEnd&) {
+    }
+    release_crash_marker();
+    return 3;
+  } catch (const std::exception& e) {
+    return DEFERROR(e, "BER");
+  }
+}
+
+}  // namespace app
