@@ -257,8 +257,8 @@ int run_demo(const DemoOptions& opt) {
 tools::Registrar reg([](CLI::App& app) {
   auto* cmd = app.add_subcommand("ui-demo", "Show a demonstration screen: boxes, colours, a form and a menu");
   static DemoOptions opt;
-  cmd->add_option("--keys", opt.keys, "run headless from this key script");
-  cmd->add_option("--dump", opt.dump, "with --keys: write the final screen to this file");
+  auto* keys = cmd->add_option("--keys", opt.keys, "run headless from this key script");
+  cmd->add_option("--dump", opt.dump, "with --keys: write the final screen to this file")->needs(keys);
   cmd->add_option("--validation-delay", opt.validation_delay_ms, "milliseconds the name check takes");
   cmd->callback([] { tools::exit_status = run_demo(opt); });
 });
