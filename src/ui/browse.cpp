@@ -118,7 +118,7 @@ bool Browse::append_row() {
 }
 
 CellEdit Browse::edit_cell(Key first, const Check& valid) {
-  if (source_.empty()) return CellEdit::Cancelled;
+  if (source_.empty() || columns_.empty()) return CellEdit::Cancelled;
   make_visible();
   const BrowseColumn& col = columns_[static_cast<std::size_t>(col_)];
   xbase::Value v = source_.field(col.field);
@@ -197,7 +197,7 @@ void Browse::run() {
       case K_LEFT: col_ = std::max(0, col_ - 1); break;
       case K_RIGHT: move_right(); break;
       case K_HOME: col_ = 0; break;
-      case K_END: col_ = static_cast<int>(columns_.size()) - 1; break;
+      case K_END: col_ = std::max(0, static_cast<int>(columns_.size()) - 1); break;
       default:
         if (is_left_click(k)) {
           int r = mouse_row(k) - top_ - 2, x = mouse_col(k);

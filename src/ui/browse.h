@@ -47,6 +47,7 @@ class Browse {
   RowSource& source() { return source_; }
   term::Console& console() { return console_; }
   int column() const { return col_ + 1; }  // 1-based
+  // Only while run() runs (the columns are known then).
   const BrowseColumn& current_column() const { return columns_[static_cast<std::size_t>(col_)]; }
   int cursor_row() const { return top_ + 2 + row_; }  // screen row of the current row
   void move_right();

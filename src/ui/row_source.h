@@ -52,7 +52,9 @@ class VectorRowSource : public RowSource {
   void go_to(long b) override;
   long count() const override { return static_cast<long>(rows_.size()); }
   int field_count() const override { return static_cast<int>(names_.size()); }
-  std::string field_name(int i) const override { return names_[static_cast<std::size_t>(i)]; }
+  std::string field_name(int i) const override {
+    return i >= 0 && i < field_count() ? names_[static_cast<std::size_t>(i)] : std::string();
+  }
   xbase::Value field(int i) const override;
   bool set_field(int i, const xbase::Value& v) override;
   bool append() override;
