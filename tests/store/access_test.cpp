@@ -1,0 +1,130 @@
+// Opens and locks against another process: a table or record held elsewhere
+// is waited for and then refused softly; a key press ends the waiting.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "store/access.h"
+#include "store/messages.h"
+#include "store_fixture.h"
+
+namespace {
+
+using namespace store_test;
+
+// Another workstation: a child process that opens the table (exclusive or
+// shared), optionally locks record 1, tells the parent and waits to be
+// killed.
+class Holder {
+ public:
+  Holder(const std::string& path, bool exclusive, bool lock_record) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      dbf::Status st;
+      std::string error;
+      auto t = dbf::Table::open(path, dbf::OpenOptions{!exclusive, false}, &st, &error);
+      char ok = t ? '1' : '0';
+      if (t && lock_record) ok = t->lock_record(1) == dbf::Status::kOk ? '1' : '0';
+      if (write(fds[1], &ok, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
+    close(fds[0]);
+  }
+  ~Holder() { release(); }
+  void release() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+class Access : public Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    make(company, "rendsz25", {{{"SZEMSZAM", T("1")}}, {{"SZEMSZAM", T("2")}}});
+    path = company + "/rendsz25";
+  }
+  std::string path;
+};
+
+TEST_F(Access, OpenWaitsForATableHeldElsewhereThenGivesUp) {
+  Holder other(path + ".dbf", /*exclusive=*/true, false);
+  ASSERT_TRUE(other.ready());
+  EXPECT_FALSE(store::NETUSE(path, "rendsz", true, 2));
+  EXPECT_EQ(store::last_open_status(), dbf::Status::kLocked);
+  EXPECT_EQ(store::open_failure_message(path), std::string(store::kMatatja) + "rendsz25.dbf");
+  other.release();
+  EXPECT_TRUE(store::NETUSE(path, "rendsz", false, 2));
+}
+
+TEST_F(Access, ExclusiveOpenIsRefusedWhileAnotherHasItShared) {
+  Holder other(path + ".dbf", /*exclusive=*/false, false);
+  ASSERT_TRUE(other.ready());
+  EXPECT_FALSE(store::NETUSE(path, "rendsz", false, 1));
+  EXPECT_TRUE(store::NETUSE(path, "rendsz", true, 1)) << "sharing is fine";
+}
+
+TEST_F(Access, RecordLockedElsewhereIsRefusedOtherRecordsAreNot) {
+  Holder other(path + ".dbf", false, /*lock_record=*/true);
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+  dbf::Table* t = store::current_table();
+  t->go_to(1);
+  EXPECT_FALSE(store::RECLOCK(1));
+  EXPECT_FALSE(store::FILLOCK(0.5));
+  t->go_to(2);
+  EXPECT_TRUE(store::RECLOCK(1));
+  t->unlock_all();
+  other.release();
+  t->go_to(1);
+  EXPECT_TRUE(store::RECLOCK(0)) << "no limit, and free now";
+}
+
+TEST_F(Access, KeyPressesCutTheWaitsShort) {
+  Holder other(path + ".dbf", false, true);
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+  int polls = 0;
+  store::set_key_poll([&] {
+    ++polls;
+    return true;  // a key is waiting at every look
+  });
+  store::current_table()->go_to(1);
+  EXPECT_FALSE(store::RECLOCK(5));
+  // Ten half-second waits, each ended by the first look at the keyboard.
+  EXPECT_EQ(polls, 10);
+}
+
+TEST_F(Access, AppendIsLockedAndDamageIsNotALock) {
+  ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+  ASSERT_TRUE(store::ADDREC(1));
+  dbf::Table* t = store::current_table();
+  EXPECT_EQ(t->recno(), 3u);
+  EXPECT_TRUE(t->record_locked(3));
+  store::areas().close_all();
+  // A file that is not a table fails at once with its own message.
+  { std::ofstream(company + "/kaput.dbf") << "not a table at all"; }
+  EXPECT_FALSE(store::NETUSE(company + "/kaput", "kaput", true, 0));
+  EXPECT_NE(store::last_open_status(), dbf::Status::kLocked);
+  EXPECT_EQ(store::open_failure_message(company + "/kaput").find(store::kMatatja), std::string::npos);
+}
+
+}  // namespace
