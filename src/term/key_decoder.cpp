@@ -226,7 +226,9 @@ KeyDecoder::Parse KeyDecoder::parse_escape(Key* key, std::size_t* used) const {
     if (final != 'M' && final != 'm') return Parse::Key;
     int b = params[0];
     // A press of button 0..2 counts; releases, wheels and motion do not.
-    if (final == 'M' && (b & (32 | 64)) == 0 && (b & 3) != 3 && np >= 3 && params[1] >= 1 && params[2] >= 1) {
+    // Clicks beyond cell 255 (a huge terminal) are far outside the screen.
+    if (final == 'M' && (b & (32 | 64)) == 0 && (b & 3) != 3 && np >= 3 && params[1] >= 1 && params[2] >= 1 &&
+        params[1] <= 256 && params[2] <= 256) {
       *key = mouse_key(static_cast<MouseButton>(b & 3), params[2] - 1, params[1] - 1);
       return Parse::Key;
     }

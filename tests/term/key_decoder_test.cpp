@@ -72,6 +72,7 @@ TEST(KeyDecoder, ReleasesWheelsAndMotionAreNotClicks) {
   EXPECT_TRUE(decode("\x1b[<64;11;6M").empty());  // wheel
   EXPECT_TRUE(decode("\x1b[<32;11;6M").empty());  // motion
   EXPECT_TRUE(decode("\x1b[M#!!").empty());       // X10 release
+  EXPECT_TRUE(decode("\x1b[<0;300;6M").empty());  // far right of a huge terminal
 }
 
 TEST(KeyDecoder, UnknownInputIsReportedNotGuessed) {
