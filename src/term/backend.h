@@ -30,6 +30,8 @@ class Backend {
   // A message about bad input the device met since the last call (an
   // unknown escape sequence), or empty.
   virtual std::string take_notice() { return {}; }
+  // A short tone (the terminal's bell); silent devices ignore it.
+  virtual void beep() {}
   // The console window's title (code page 852); devices without one ignore
   // it.
   virtual void set_title(const std::string& cp852) { title_ = cp852; }

@@ -44,6 +44,8 @@ class Console {
   Key wait_key() { return inkey(-1); }
   // Drops every queued key and everything the device has waiting.
   void drain();
+  // TONE(): the terminal cannot play a pitch, so any tone is its bell.
+  void tone(int /*hertz*/, int /*ticks*/) { backend_->beep(); }
 
  private:
   void show_notice(const std::string& text);

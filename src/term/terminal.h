@@ -32,6 +32,7 @@ class TerminalBackend : public Backend {
   Key read_key(int timeout_ms) override;
   std::string take_notice() override;
   void set_title(const std::string& cp852) override;
+  void beep() override { write_all("\x07"); }
 
   // Bytes and cells sent by the last present().
   const RenderStats& last_stats() const { return renderer_.last(); }
