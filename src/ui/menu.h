@@ -42,7 +42,8 @@ struct MenuResult {
 
 // Draws the items and reads the choice. `start` (1-based) is the item
 // highlighted first, counted among all items; a disabled or out-of-range
-// start falls to the first enabled item.
+// start falls to the first enabled item. With no enabled item at all the
+// menu returns at once, as if Esc had been pressed.
 MenuResult run_menu(term::Console& console, const std::vector<MenuItem>& items, int start,
                     const MenuOptions& options);
 
