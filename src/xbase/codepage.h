@@ -54,19 +54,13 @@ void append_utf8(std::string& out, char32_t u);
 
 // ---- Source literals -------------------------------------------------------
 // "Más matat itt!"_852 is converted to code page 852 while compiling; a
-// character the code page lacks is a compile error.
-
-template <std::size_t N>
-struct Utf8Literal {
-  char text[N]{};
-  constexpr Utf8Literal(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
-};
+// character the code page lacks is a compile error. (A character pack rather
+// than a class-type template argument: clang 14 crashes while diagnosing
+// the latter inside a variable's initializer.)
 
 template <std::size_t N>
 struct Cp852Literal {
-  char data[N]{};
+  char data[N + 1]{};
   std::size_t size = 0;
   constexpr std::string_view view() const { return {data, size}; }
 };
@@ -75,23 +69,24 @@ namespace detail {
 // Deliberately not constexpr: calling it stops compilation.
 inline void character_missing_from_code_page_852() {}
 
-template <std::size_t N>
-consteval Cp852Literal<N> to_cp852(const Utf8Literal<N>& lit) {
-  Cp852Literal<N> out;
+template <char... Cs>
+consteval Cp852Literal<sizeof...(Cs)> to_cp852() {
+  constexpr char text[] = {Cs..., '\0'};
+  constexpr std::size_t n = sizeof...(Cs);
+  Cp852Literal<n> out;
   std::size_t i = 0;
-  const std::size_t n = N - 1;  // the terminating NUL
   while (i < n) {
-    auto b0 = static_cast<unsigned char>(lit.text[i]);
+    auto b0 = static_cast<unsigned char>(text[i]);
     char32_t u;
     if (b0 < 0x80) {
       u = b0;
       i += 1;
     } else if ((b0 & 0xE0) == 0xC0 && i + 1 < n) {
-      u = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(lit.text[i + 1]) & 0x3Fu);
+      u = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
       i += 2;
     } else if ((b0 & 0xF0) == 0xE0 && i + 2 < n) {
-      u = ((b0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(lit.text[i + 1]) & 0x3Fu) << 6) |
-          (static_cast<unsigned char>(lit.text[i + 2]) & 0x3Fu);
+      u = ((b0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+          (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
       i += 3;
     } else {
       character_missing_from_code_page_852();
@@ -105,17 +100,25 @@ consteval Cp852Literal<N> to_cp852(const Utf8Literal<N>& lit) {
   return out;
 }
 
-template <Utf8Literal L>
+template <char... Cs>
 struct Cp852Holder {
-  static constexpr auto value = to_cp852(L);
+  static constexpr auto value = to_cp852<Cs...>();
 };
 }  // namespace detail
 
 namespace literals {
-template <Utf8Literal L>
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename CharT, CharT... Cs>
 constexpr std::string_view operator""_852() {
-  return detail::Cp852Holder<L>::value.view();
+  static_assert(sizeof(CharT) == 1, "code page 852 literals are narrow strings");
+  return detail::Cp852Holder<static_cast<char>(Cs)...>::value.view();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 }  // namespace literals
 
 }  // namespace xbase
