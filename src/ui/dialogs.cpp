@@ -30,6 +30,7 @@ void message_on_row(std::string_view text, Attr text_attr) {
   Console& con = console();
   Screen& scr = con.screen();
   const Attr blank = standard_of(named_colour("SZINK"));
+  con.tone(70, 4);
   con.keyboard().flush();
   scr.fill(kMessageRow, 0, kMessageRow, Screen::kCols - 1, ' ', blank);
   scr.put(kMessageRow, 0, text, text_attr);
@@ -58,9 +59,9 @@ int ALKERD(int column, std::string_view text, const std::vector<std::string>& ch
 
 void ALU(std::string_view text) { message_on_row(text, standard_of(named_colour("SZINKERET"))); }
 
-// Printer output is a print file here, never the screen, so there is no
-// output to switch over and back: the message shows like ALU's, in the
-// warning colour.
+// Printer output goes to a print file here, never over the screen, so
+// there is no output to switch over and back: the message shows like
+// ALU's, in the warning colour.
 void NYALU(std::string_view text) { message_on_row(text, standard_of(named_colour("SZINUZEN"))); }
 
 int INEM(std::string_view text) {
