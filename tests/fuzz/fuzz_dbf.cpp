@@ -13,10 +13,17 @@
 
 namespace {
 
+// Memory-backed when the system has it: every input is a few file writes.
+std::filesystem::path scratch_root() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 const std::string& scratch() {
   // Never destroyed: the exit handler below still needs it.
   static const std::string& dir = *new std::string([] {
-    std::string d = (std::filesystem::temp_directory_path() / ("fuzz-dbf-" + std::to_string(getpid()))).string();
+    std::string d = (scratch_root() / ("fuzz-dbf-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
     std::atexit([] { std::filesystem::remove_all(scratch()); });
     return d;
@@ -62,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   t->go_to(1);
   t->delete_record();
-  if (t->reccount() < 500) t->pack();
+  // Packing syncs its new file to disk: only for some inputs.
+  if (size % 4 == 0 && t->reccount() < 500) t->pack();
   return 0;
 }

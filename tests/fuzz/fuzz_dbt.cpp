@@ -13,10 +13,17 @@
 
 namespace {
 
+// Memory-backed when the system has it: every input is a few file writes.
+std::filesystem::path scratch_root() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 const std::string& scratch() {
   // Never destroyed: the exit handler below still needs it.
   static const std::string& dir = *new std::string([] {
-    std::string d = (std::filesystem::temp_directory_path() / ("fuzz-dbt-" + std::to_string(getpid()))).string();
+    std::string d = (scratch_root() / ("fuzz-dbt-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
     std::atexit([] { std::filesystem::remove_all(scratch()); });
     std::string err;
