@@ -1,0 +1,117 @@
+// Identifiers of demo and generated employees pass the checks the entry
+// screens apply. The checks here are written out again from their
+// definitions, so that a fault in the generator cannot hide behind the
+// same fault in the check.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tools/install/csv.h"
+#include "tools/install/ids.h"
+#include "xbase/date.h"
+#include "xbase/strings.h"
+
+namespace {
+
+int dig(const std::string& s, std::size_t i) { return s[i] - '0'; }
+bool digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+bool tax_ok(const std::string& s) {
+  if (s.size() != 10 || !digits(s) || s[0] != '8') return false;
+  int sum = 0;
+  for (int i = 1; i <= 9; ++i) sum += i * dig(s, static_cast<std::size_t>(i - 1));
+  return sum % 11 == dig(s, 9);  // a remainder of 10 never equals a digit
+}
+bool taj_ok(const std::string& s) {
+  if (s.size() != 9 || !digits(s)) return false;
+  return (3 * (dig(s, 0) + dig(s, 2) + dig(s, 4) + dig(s, 6)) + 7 * (dig(s, 1) + dig(s, 3) + dig(s, 5) + dig(s, 7))) % 10 ==
+         dig(s, 8);
+}
+bool account_ok(const std::string& s) {
+  if ((s.size() != 16 && s.size() != 24) || !digits(s)) return false;
+  const int w[] = {9, 7, 3, 1};
+  auto check = [&](std::size_t from, std::size_t to) {
+    int sum = 0;
+    for (std::size_t i = from; i <= to; ++i) sum += dig(s, i) * w[(i - from) % 4];
+    return sum % 10 == 0 ? 0 : 10 - sum % 10;
+  };
+  return check(0, 6) == dig(s, 7) && check(8, s.size() - 2) == dig(s, s.size() - 1);
+}
+// Personal number: digit 1..8, then a valid date YYMMDD.
+bool personal_ok(const std::string& s) {
+  if (s.size() != 11 || !digits(s) || s[0] < '1' || s[0] > '8') return false;
+  int century = (s[0] == '3' || s[0] == '4') ? 2000 : 1900;
+  return xbase::make_date(century + std::stoi(s.substr(1, 2)), std::stoi(s.substr(3, 2)), std::stoi(s.substr(5, 2))) != 0;
+}
+
+TEST(Identifiers, KnownNumbersAsTheEntryScreensJudgeThem) {
+  struct Case {
+    bool (*ours)(const std::string&);
+    bool (*mine)(const std::string&);
+    const char* number;
+    bool valid;
+  } cases[] = {
+      {install::tax_number_valid, tax_ok, "8123456786", true},
+      {install::tax_number_valid, tax_ok, "8123456789", false},
+      {install::tax_number_valid, tax_ok, "7123456786", false},
+      {install::taj_valid, taj_ok, "123456788", true},
+      {install::taj_valid, taj_ok, "123456789", false},
+      {install::bank_account_valid, account_ok, "1177301611111018", true},
+      {install::bank_account_valid, account_ok, "1177301611111017", false},
+      {install::bank_account_valid, account_ok, "117730161111101800000001", false},
+      {install::bank_account_valid, account_ok, "117730161111101100000007", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.mine(c.number), c.valid) << c.number;
+    EXPECT_EQ(c.ours(c.number), c.valid) << c.number;
+  }
+}
+
+TEST(Identifiers, GeneratedNumbersPassTheChecks) {
+  for (int i = 0; i < 2000; ++i) {
+    int y = 1940 + i % 70, m = 1 + i % 12, d = 1 + i % 28;
+    std::string tax = install::tax_number(y, m, d, i % 1000);
+    ASSERT_TRUE(tax_ok(tax)) << tax;
+    // The first six digits count the days since 1867-01-01.
+    EXPECT_EQ(std::stoi(tax.substr(1, 5)), xbase::make_date(y, m, d) - xbase::make_date(1867, 1, 1));
+    ASSERT_TRUE(taj_ok(install::taj_number(12345678L * i % 100000000))) << i;
+    ASSERT_TRUE(account_ok(install::bank_account16(1000000 + 7919L * i, 31L * i))) << i;
+    std::string pn = install::personal_number(i % 2, y, m, d, i % 1000);
+    ASSERT_TRUE(personal_ok(pn)) << pn;
+    EXPECT_EQ(pn[0], (y >= 2000 ? '3' : '1') + i % 2);
+  }
+  EXPECT_EQ(install::tax_number(1985, 3, 12, 0).substr(0, 6), "843169");
+}
+
+TEST(Identifiers, DemoEmployeesHaveValidUniqueIdentifiers) {
+  install::CsvFile f;
+  std::string err;
+  ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/dolgoz25.csv", &f, &err)) << err;
+  ASSERT_GE(f.rows.size(), 25u);
+  std::set<std::string> seen;
+  for (const install::CsvRow& r : f.rows) {
+    std::string pn = f.cell(r, "SZEMSZAM"), tax = f.cell(r, "ADOSZAM");
+    SCOPED_TRACE(f.cell(r, "VEZNEV") + " " + pn);
+    EXPECT_TRUE(personal_ok(pn));
+    EXPECT_TRUE(tax_ok(tax));
+    EXPECT_TRUE(taj_ok(f.cell(r, "TAJ0")));
+    for (const char* acct : {"BSZAMLA", "LEVBSZ1"})
+      if (!f.cell(r, acct).empty()) {
+        EXPECT_TRUE(account_ok(f.cell(r, acct))) << acct;
+      }
+    EXPECT_EQ(f.cell(r, "BSZAMLA").empty(), f.cell(r, "KIFMOD") != "2") << "bank transfer needs an account";
+    EXPECT_TRUE(seen.insert(pn).second && seen.insert(tax).second) << "identifier used twice";
+    // The tax number's birth date agrees with the personal number's.
+    int century = (pn[0] == '3' || pn[0] == '4') ? 2000 : 1900;
+    std::int32_t born =
+        xbase::make_date(century + std::stoi(pn.substr(1, 2)), std::stoi(pn.substr(3, 2)), std::stoi(pn.substr(5, 2)));
+    EXPECT_EQ(std::stoi(tax.substr(1, 5)), born - xbase::make_date(1867, 1, 1));
+  }
+  install::CsvFile company;
+  ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/berceg.csv", &company, &err)) << err;
+  std::string cegado = company.cell(company.rows.at(0), "CEGADO");
+  EXPECT_EQ(cegado.size(), 11u);
+  EXPECT_TRUE(account_ok(cegado.substr(0, 8) + "00000000")) << "company tax number's check digit";
+}
+
+}  // namespace
