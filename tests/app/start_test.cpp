@@ -1,0 +1,143 @@
+// The program from its command line: the ways it ends before the menu, and
+// a whole run to "Vége" on the headless console. (A message waits for a key
+// and is cleared after it, so the last screen cannot show it; the tmux test
+// in tests/e2e reads the messages while they wait.)
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dbf/table.h"
+#include "suite_fixture.h"
+#include "xbase/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string out;     // standard output and error
+  std::string screen;  // the last screen (UTF-8)
+};
+
+class Start : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "starttest-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    year = root + "/ORVANEK/BER/DEMO/2025";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  RunResult run(const std::string& args, const std::string& keys, const std::string& cwd = "") {
+    {
+      std::ofstream(root + "/keys") << keys;
+    }
+    fs::remove(root + "/screen");
+    const std::string dir = cwd.empty() ? (fs::exists(year) ? year : root) : cwd;
+    const std::string cmd = "cd '" + dir + "' && BER_DRIVE='" + root +
+                            "' BER_CONSOLE=headless BER_KEYS='" + root + "/keys' BER_SCREEN_DUMP='" + root +
+                            "/screen' timeout 60 " + BER_BINARY_DIR + "/ber " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 512> buf{};
+    while (p && fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = p ? pclose(p) : -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(root + "/screen", std::ios::binary);
+    r.screen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+  }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string root, year;
+};
+
+TEST_F(Start, WithoutArgumentsEndsWithoutAWord) {
+  app_test::make_suite(root);
+  const RunResult r = run("", "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.screen, "") << "no console was opened";
+  EXPECT_FALSE(fs::exists(root + "/ORVANEK/munka.bat"));
+}
+
+TEST_F(Start, WithoutCompanyRegisterEndsSilently) {
+  app_test::make_suite(root);
+  fs::remove(root + "/ORVANEK/BER/berceg.dbf");
+  const RunResult r = run("00101 2025", "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.screen, "");
+  EXPECT_EQ(read(root + "/ORVANEK/munka.bat"), " menu BER01");
+}
+
+TEST_F(Start, FatalPointsShowAClearMessageAndEndInOrder) {
+  struct Case {
+    const char* name;
+    app_test::SuiteOptions options;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"unknown printer port", {"DEMO", "9", "Teszt Elek"}, "00101 2025"},
+      {"selector past the register", {}, "00201 2025"},
+      {"company directory with ..", {"../../x", "1", "Teszt Elek"}, "00101 2025"},
+      {"company directory with /", {"a/b", "1", "Teszt Elek"}, "00101 2025"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root + "/ORVANEK");
+    app_test::make_suite(root, c.options);
+    const RunResult r = run(c.args, "{Enter}");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.screen.find("Törzsadatok"), std::string::npos) << "must not reach the menu";
+    // Nothing was written outside the suite.
+    EXPECT_FALSE(fs::exists(root + "/x"));
+    EXPECT_FALSE(fs::exists(root + "/ORVANEK/BER/a"));
+  }
+}
+
+TEST_F(Start, DamagedTableIsNamedAndTheRunEndsThroughTheExit) {
+  app_test::make_suite(root);
+  { std::ofstream(year + "/dolgoz25.dbf", std::ios::trunc) << "this is not a table"; }
+  const RunResult r = run("00101 2025", "{Enter}01{Enter}{Enter}");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.screen.find("Törzsadatok"), std::string::npos) << "must not reach the menu";
+  EXPECT_EQ(read(year + "/dolgoz25.dbf"), "this is not a table") << "the damaged file is left as it was";
+}
+
+TEST_F(Start, WholeRunToTheMenuAndOut) {
+  app_test::make_suite(root);
+  const RunResult r = run("00101 2025", "{Enter}01{Enter}{Wait}{Left}{Enter}");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.screen.find("Bér 2025.01. Teszt Elek"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("Törzsadatok"), std::string::npos);
+  EXPECT_EQ(read(root + "/ORVANEK/munka.bat"), " menu BER01");
+  EXPECT_FALSE(fs::exists(year + "/gond.baj"));
+  // The usage log has this run's record with start and end.
+  dbf::Status st;
+  std::string error;
+  auto log = dbf::Table::open(year + "/log.dbf", dbf::OpenOptions{true, true}, &st, &error);
+  ASSERT_TRUE(log);
+  ASSERT_EQ(log->reccount(), 1u);
+  log->go_to(1);
+  xbase::Value user, sdate, edate, etime;
+  log->get(log->field_index("USER"), user);
+  log->get(log->field_index("SDATE"), sdate);
+  log->get(log->field_index("EDATE"), edate);
+  log->get(log->field_index("ETIME"), etime);
+  EXPECT_EQ(xbase::rtrim(user.str), "Teszt El");
+  EXPECT_NE(sdate.date, 0);
+  EXPECT_NE(edate.date, 0);
+  EXPECT_NE(xbase::rtrim(etime.str), "");
+}
+
+}  // namespace
