@@ -114,12 +114,15 @@ class Table {
   const std::vector<int>& clamped() const { return clamped_; }
 
   // ---- Writes -------------------------------------------------------------------
-  // Writes the changed record and its index keys.
+  // Writes the changed record and its index keys. An index that cannot be
+  // updated is closed with its in-change mark left set (kIo): it is rebuilt
+  // by the next open, and its lock no longer holds up other processes.
   Status flush();
   Status commit() { return flush(); }
   // Appends a blank record, which becomes current and (in shared mode)
   // locked; other record locks are released. kLocked when another process
-  // holds the file lock.
+  // holds the file lock. kIo with the new record current: appended, but an
+  // index could not take its key and was closed as in flush().
   Status append_blank();
   Status delete_record();
   Status recall();
@@ -223,6 +226,8 @@ class Table {
   Status write_record(std::uint32_t n, std::string_view bytes);
   Status write_count(std::uint32_t count);
   Status write_date();
+  void end_changes(const std::vector<std::size_t>& which);
+  void abandon_indexes(std::vector<std::size_t> which);
   bool can_change(std::uint32_t n) const;
   Status step(int dir, std::uint32_t* next);
   Status settle(int dir);

@@ -1,4 +1,5 @@
 // Writes: the record buffer, appends, deletion marks, zap and pack.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -113,20 +114,51 @@ Status Table::flush() {
     const KeyChange& c = changes[i];
     if (c.old_in != c.new_in || (c.new_in && c.old_key != c.new_key)) touched.push_back(i);
   }
-  for (std::size_t i : touched)
-    if (!indexes_[i]->file->begin_change(&err)) return fail(Status::kIo, err);
+  std::vector<std::size_t> begun;
+  for (std::size_t i : touched) {
+    if (!indexes_[i]->file->begin_change(&err)) {
+      end_changes(begun);
+      return fail(Status::kIo, err);
+    }
+    begun.push_back(i);
+  }
   Status s = write_record(recno_, rec_);
-  if (s == Status::kOk && !date_written_) s = write_date();
+  if (s != Status::kOk) {
+    end_changes(begun);  // the indexes were not touched
+    return s;
+  }
+  if (!date_written_) s = write_date();
+  std::vector<std::size_t> failed;
   for (std::size_t i : touched) {
     const KeyChange& c = changes[i];
     NtxFile& f = *indexes_[i]->file;
-    if (s == Status::kOk && c.old_in && !f.remove(c.old_key, recno_, &err)) s = fail(Status::kIo, err);
-    if (s == Status::kOk && c.new_in && !f.insert(c.new_key, recno_, &err)) s = fail(Status::kIo, err);
-    // A failed write leaves the index marked as in change: the next open
-    // finds it stale and rebuilds it.
-    if (s == Status::kOk && !f.end_change(&err)) s = fail(Status::kIo, err);
+    bool ok = (!c.old_in || f.remove(c.old_key, recno_, &err)) && (!c.new_in || f.insert(c.new_key, recno_, &err)) &&
+              f.end_change(&err);
+    if (!ok) {
+      failed.push_back(i);
+      s = fail(Status::kIo, err);
+    }
   }
+  abandon_indexes(failed);
   return s;
+}
+
+void Table::end_changes(const std::vector<std::size_t>& which) {
+  std::string ignored;
+  for (std::size_t i : which) indexes_[i]->file->end_change(&ignored);
+}
+
+// An index whose change could not be completed is closed as it is: its
+// in-change mark stays, so every process that opens it finds it stale and
+// rebuilds it, and closing it releases its lock for the others.
+void Table::abandon_indexes(std::vector<std::size_t> which) {
+  std::sort(which.rbegin(), which.rend());
+  for (std::size_t i : which) {
+    indexes_.erase(indexes_.begin() + static_cast<long>(i));
+    int pos = static_cast<int>(i) + 1;
+    if (order_ == pos) order_ = 0;
+    else if (order_ > pos) --order_;
+  }
 }
 
 Status Table::append_blank() {
@@ -156,6 +188,12 @@ Status Table::append_blank() {
     if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot lock the new record");
     locks_.insert(n);
   }
+  // An append that fails before its count is written gives its lock back.
+  auto give_back = [&](Status st) {
+    if (opt_.shared && !file_locked_ && locks_.erase(n)) file_.unlock(kRecordLockBase + n, 1);
+    set_eof();
+    return st;
+  };
   // The keys of a blank record.
   std::string err;
   rec_ = blank_;
@@ -164,17 +202,17 @@ Status Table::append_blank() {
   eof_ = false;
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     bool b = false;
-    if (!eval_key(*indexes_[i], &keys[i], &b, &err)) {
-      set_eof();
-      return fail(Status::kInvalid, err);
-    }
+    if (!eval_key(*indexes_[i], &keys[i], &b, &err)) return give_back(fail(Status::kInvalid, err));
     in[i] = b;
   }
-  for (auto& ix : indexes_)
-    if (!ix->file->begin_change(&err)) {
-      set_eof();
-      return fail(Status::kIo, err);
+  std::vector<std::size_t> begun;
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    if (!indexes_[i]->file->begin_change(&err)) {
+      end_changes(begun);
+      return give_back(fail(Status::kIo, err));
     }
+    begun.push_back(i);
+  }
   // The record and the end byte first, then the count: a writer killed in
   // between leaves the old count, and the next append reuses the slot.
   std::string bytes = blank_;
@@ -182,23 +220,27 @@ Status Table::append_blank() {
   std::uint64_t off = head_.header_size + static_cast<std::uint64_t>(n - 1) * head_.record_size;
   if (!file_.write_at(off, bytes.data(), bytes.size(), &err)) s = fail(Status::kIo, err);
   if (s == Status::kOk) s = write_count(n);
-  if (s == Status::kOk) count_ = n;
+  if (s != Status::kOk) {
+    end_changes(begun);
+    return give_back(s);
+  }
+  count_ = n;
+  std::vector<std::size_t> failed;
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     NtxFile& f = *indexes_[i]->file;
-    if (s == Status::kOk && in[i] && !f.insert(keys[i], n, &err)) s = fail(Status::kIo, err);
-    if (s == Status::kOk && !f.end_change(&err)) s = fail(Status::kIo, err);
+    if (!((!in[i] || f.insert(keys[i], n, &err)) && f.end_change(&err))) {
+      failed.push_back(i);
+      s = fail(Status::kIo, err);
+    }
   }
-  if (s != Status::kOk) {
-    set_eof();
-    return s;
-  }
+  abandon_indexes(failed);
   block_n_ = 0;
   recno_ = n;
   eof_ = false;
   bof_ = false;
   dirty_ = false;
   after_move();
-  return Status::kOk;
+  return s;
 }
 
 Status Table::delete_record() {

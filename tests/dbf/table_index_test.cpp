@@ -210,3 +210,42 @@ TEST_F(IndexTest, StaleIndexIsRebuiltAtOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IndexTest, AFailedIndexChangeHoldsUpNobody) {
+  {
+    auto t = make();
+    add(*t, "A", "x", 1);
+    std::string err;
+    ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
+    ASSERT_EQ(t->create_index(at("nev"), "NEV", "", false, {}, &err), Status::kOk);
+  }
+  std::string err;
+  auto a = open_table(at("t"), true);
+  ASSERT_EQ(a->open_index(at("kod"), &err), Status::kOk);
+  ASSERT_EQ(a->open_index(at("nev"), &err), Status::kOk);
+  // Another writer dies in the middle of a change of the second index.
+  pid_t pid = fork();
+  if (pid == 0) {
+    NtxStatus st;
+    std::string e;
+    auto f = NtxFile::open(at("nev.ntx"), false, &st, &e);
+    if (f && f->begin_change(&e)) _exit(0);
+    _exit(1);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_NE(a->append_blank(), Status::kOk);
+  EXPECT_NE(a->last_error().find("nev.ntx"), std::string::npos) << a->last_error();
+  // The first index was begun and must have been released: a second writer
+  // gets through (a hang here ends the test run by the alarm).
+  alarm(20);
+  auto b = open_table(at("t"), true);
+  ASSERT_EQ(b->open_index(at("kod"), &err), Status::kOk) << err;
+  EXPECT_EQ(b->append_blank(), Status::kOk) << b->last_error();
+  alarm(0);
+}
+
+}  // namespace
