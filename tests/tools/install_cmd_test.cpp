@@ -4,6 +4,7 @@
 // nothing, and a seed gives the same company twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -142,6 +143,20 @@ TEST_F(Install, ExistingSuiteIsRefusedWithoutForceAndItsRegisterKeptWithForce) {
   auto reg = dbf::Table::open((common() / "berceg").string(), {true, true}, &s, &err);
   ASSERT_TRUE(reg) << err;
   EXPECT_EQ(reg->reccount(), 1u) << "the company register survives a forced install";
+}
+
+TEST_F(Install, DataCellTheCodePageLacksIsNamedAndNothingIsWritten) {
+  fs::path data = fs::path(dir) / "data";
+  fs::copy(fs::path(BER_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+  std::string text = slurp(data / "levkod25.csv");
+  std::string bad_line = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+  std::ofstream(data / "levkod25.csv", std::ios::app) << "17,Díj € -ban,5,,T,4711,479,F\n";
+  fs::path drive = fs::path(dir) / "drive";
+  fs::create_directories(drive);
+  CmdResult r = run(std::string(BER_BINARY_DIR) + "/berctl install " + drive.string() + " --data " + data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find((data / "levkod25.csv").string() + ":" + bad_line + ": column LEVNEV"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_empty(drive)) << "nothing is written when the data are bad";
 }
 
 TEST_F(Install, DemoStartsWithRecordOneAndUserOne) {
