@@ -4,6 +4,7 @@
 // same fault in the check.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "tools/install/csv.h"
@@ -107,6 +108,34 @@ TEST(Identifiers, DemoEmployeesHaveValidUniqueIdentifiers) {
         xbase::make_date(century + std::stoi(pn.substr(1, 2)), std::stoi(pn.substr(3, 2)), std::stoi(pn.substr(5, 2)));
     EXPECT_EQ(std::stoi(tax.substr(1, 5)), born - xbase::make_date(1867, 1, 1));
   }
+  // The children of the family-allowance declarations: valid identifiers,
+  // a parent among the employees, and as many as the monthly allowance
+  // base of the first half year assumes (per child 66670 for one child,
+  // 133330 for two, 220000 from three).
+  install::CsvFile kids;
+  ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/evgyer25.csv", &kids, &err)) << err;
+  std::map<std::string, int> children;
+  for (const install::CsvRow& r : kids.rows) {
+    SCOPED_TRACE(kids.cell(r, "GYNEV"));
+    EXPECT_TRUE(tax_ok(kids.cell(r, "GYADOAZON")));
+    EXPECT_TRUE(taj_ok(kids.cell(r, "EJTAJ")));
+    EXPECT_TRUE(seen.count(kids.cell(r, "SZEMSZAM"))) << "parent is not an employee";
+    EXPECT_TRUE(seen.insert(kids.cell(r, "GYADOAZON")).second);
+    ++children[kids.cell(r, "SZEMSZAM")];
+  }
+  for (const install::CsvRow& r : f.rows) {
+    std::string base = f.cell(r, "CSK1H");
+    int n = children[f.cell(r, "SZEMSZAM")];
+    SCOPED_TRACE(f.cell(r, "VEZNEV"));
+    if (base.empty()) {
+      EXPECT_EQ(n, 0);
+      continue;
+    }
+    int per_child = n == 1 ? 66670 : n == 2 ? 133330 : 220000;
+    EXPECT_EQ(std::stoi(base), per_child * n);
+    EXPECT_EQ(std::stoi(f.cell(r, "CSK2H")), (n == 1 ? 100000 : n == 2 ? 200000 : 330000) * n);
+  }
+
   install::CsvFile company;
   ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/berceg.csv", &company, &err)) << err;
   std::string cegado = company.cell(company.rows.at(0), "CEGADO");

@@ -115,7 +115,7 @@ bool ensure_user(const SuitePaths& p, const std::string& user, std::vector<std::
 namespace {
 
 struct DemoData {
-  CsvFile berceg, konst, egyseg, bktgh, dolgoz;
+  CsvFile berceg, konst, egyseg, bktgh, dolgoz, evgyer;
 };
 
 // Reads the demo files and writes them into scratch tables, so that a bad
@@ -124,7 +124,7 @@ bool read_demo(const std::string& data_dir, DemoData* d, std::string* error) {
   std::string dir = data_dir + "/demo";
   if (!read_csv(dir + "/berceg.csv", &d->berceg, error) || !read_csv(dir + "/konst25.csv", &d->konst, error) ||
       !read_csv(dir + "/egyseg25.csv", &d->egyseg, error) || !read_csv(dir + "/bktgh25.csv", &d->bktgh, error) ||
-      !read_csv(dir + "/dolgoz25.csv", &d->dolgoz, error))
+      !read_csv(dir + "/dolgoz25.csv", &d->dolgoz, error) || !read_csv(dir + "/evgyer25.csv", &d->evgyer, error))
     return false;
   if (d->berceg.rows.size() != 1) {
     *error = d->berceg.path + ": one company record expected";
@@ -147,7 +147,7 @@ bool read_demo(const std::string& data_dir, DemoData* d, std::string* error) {
     return ok && w->finish(error);
   };
   bool ok = check("berceg", d->berceg) && check("konst25", d->konst) && check("egyseg25", d->egyseg) &&
-            check("bktgh25", d->bktgh) && check("dolgoz25", d->dolgoz);
+            check("bktgh25", d->bktgh) && check("dolgoz25", d->dolgoz) && check("evgyer25", d->evgyer);
   fs::remove_all(scratch, ec);
   return ok;
 }
@@ -163,7 +163,8 @@ bool init_demo(const InstallOptions& opt, std::vector<std::string>* written, std
   SuitePaths p{opt.root};
   DemoData d;
   if (!read_demo(opt.data_dir, &d, error)) return false;
-  CsvFile &berceg = d.berceg, &konst = d.konst, &egyseg = d.egyseg, &bktgh = d.bktgh, &dolgoz = d.dolgoz;
+  CsvFile &berceg = d.berceg, &konst = d.konst, &egyseg = d.egyseg, &bktgh = d.bktgh, &dolgoz = d.dolgoz,
+          &evgyer = d.evgyer;
   std::string konyvtar(xbase::alltrim(berceg.cell(berceg.rows[0], "KONYVTAR")));
 
   // The register: the demo is record 1.
@@ -202,6 +203,7 @@ bool init_demo(const InstallOptions& opt, std::vector<std::string>* written, std
     if (name == "konst25") ok = w->append_all(konst, error);
     if (name == "egyseg25") ok = w->append_all(egyseg, error);
     if (name == "bktgh25") ok = w->append_all(bktgh, error);
+    if (name == "evgyer25") ok = w->append_all(evgyer, error);
     if (name == "dolgoz25")
       for (const CsvRow& r : dolgoz.rows)
         if (ok) ok = fill_employee(*w, dolgoz, r, error);

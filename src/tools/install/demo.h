@@ -1,7 +1,7 @@
 // The demo company: register record 1 of an installed suite, its year
 // directory with every table of the year, its constants, units, cost
-// centres and about thirty employees showing the cases a payroll meets
-// (data/demo/*.csv).
+// centres, about thirty employees showing the cases a payroll meets and
+// the children of those who claim the family allowance (data/demo/*.csv).
 #pragma once
 
 #include <string>
