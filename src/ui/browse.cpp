@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/field_editor.h"
+#include "ui/nested_reader.h"
 #include "xbase/codepage.h"
 
 namespace ui {
@@ -140,6 +141,7 @@ CellEdit Browse::edit_cell(Key first, const Check& valid) {
 }
 
 void Browse::run() {
+  NestedReader own_escape;  // Esc leaves the browse, not the form below
   layout();
   Keyboard& kb = console_.keyboard();
   kb.push_bindings();

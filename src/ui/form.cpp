@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ui/nested_reader.h"
 #include "xbase/date.h"
 #include "xbase/picture.h"
 #include "xbase/strings.h"
@@ -157,6 +158,9 @@ FieldExit Form::edit_field(const KeyFilter& filter) {
 }
 
 ReadResult Form::read() {
+  // A sub-form read while another form is read has Esc to itself.
+  std::optional<NestedReader> above;
+  if (active()) above.emplace();
   ActiveGuard guard(this);
   const bool cursor_was = console_.screen().cursor_visible();
   console_.screen().show_cursor(true);

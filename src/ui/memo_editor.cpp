@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/line_input.h"
+#include "ui/nested_reader.h"
 
 namespace ui {
 
@@ -49,6 +50,7 @@ std::optional<std::string> memo_edit(Console& console, const MemoEdit& m) {
   std::vector<std::string> lines = split_lines(m.text);
   const int rows = m.bottom - m.top + 1, cols = m.right - m.left + 1;
   if (rows <= 0 || cols <= 0) return std::nullopt;
+  NestedReader own_escape;  // Esc leaves the editor, not the form below
   int y = 0, x = 0;  // cursor in the text
   int first_row = 0, first_col = 0;
   bool insert = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/nested_reader.h"
 #include "xbase/codepage.h"
 
 namespace ui {
@@ -11,6 +12,7 @@ using namespace term;
 int pick_from_list(Console& console, const PickList& p) {
   const int n = static_cast<int>(p.entries.size());
   if (n == 0 || p.bottom < p.top || p.right < p.left) return 0;
+  NestedReader own_escape;  // Esc closes the list, not the form below
   auto may = [&](int i) { return p.selectable.empty() || (i < static_cast<int>(p.selectable.size()) && p.selectable[static_cast<std::size_t>(i)]); };
   const int rows = p.bottom - p.top + 1;
   const int width = p.right - p.left + 1;

@@ -23,9 +23,13 @@ namespace {
 constexpr int kTop = 12, kLeft = 25, kBottom = 18, kRight = 67;
 constexpr int kQuestionRow = kTop + 3, kQuestionCol = kLeft + 6;
 
-Form* g_reading = nullptr;     // the form READE reads now
-int g_nested_depth = 0;        // readers of their own running above it
-bool g_esc_lent = false;       // Esc was handed to such a reader
+Form* g_reading = nullptr;  // the form READE reads now
+// Readers of their own (NestedReader) running now, and how many of them
+// run below the form READE reads: a form read inside another form's read
+// counts as one itself.
+int g_nested_depth = 0;
+int g_reading_depth = 0;
+bool g_esc_lent = false;  // Esc was handed to a reader above the form
 
 void bind_kiki() {
   console().keyboard().bind(K_ESC, [](Key) { KIKI(); });
@@ -46,7 +50,7 @@ void lend_escape() {
 NestedReader::NestedReader() { ++g_nested_depth; }
 
 NestedReader::~NestedReader() {
-  if (--g_nested_depth == 0 && g_esc_lent) {
+  if (--g_nested_depth == g_reading_depth && g_esc_lent) {
     g_esc_lent = false;
     if (g_reading) bind_kiki();
   }
@@ -54,7 +58,7 @@ NestedReader::~NestedReader() {
 
 bool KIKI() {
   if (!g_reading) return false;
-  if (g_nested_depth > 0 || Form::active() != g_reading) {
+  if (g_nested_depth != g_reading_depth || Form::active() != g_reading) {
     lend_escape();
     return false;
   }
@@ -94,9 +98,11 @@ bool READE(Form& form) {
   std::optional<Keyboard::Handler> outer;
   if (const Keyboard::Handler* h = kb.binding(K_ESC)) outer = *h;
   Form* const outer_form = g_reading;
+  const int outer_depth = g_reading_depth;
   const bool outer_lent = g_esc_lent;
 
   g_reading = &form;
+  g_reading_depth = g_nested_depth + (Form::active() ? 1 : 0);
   g_esc_lent = false;
   set_named_text("ESC", "N");
   bind_kiki();
@@ -105,6 +111,7 @@ bool READE(Form& form) {
   form.set_escape(false);
 
   g_reading = outer_form;
+  g_reading_depth = outer_depth;
   g_esc_lent = outer_lent;
   if (outer)
     kb.bind(K_ESC, *outer);

@@ -4,7 +4,7 @@
 #include "term/screen.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
-#include "ui/nested_reader.h"
+#include "ui/pick_list.h"
 #include "xbase/date.h"
 
 using namespace term;
@@ -170,19 +170,35 @@ TEST(Reade, TheBoxAsksVisszalepesWithoutHelp) {
   EXPECT_TRUE(s.con.keyboard().bound(fkey(1)));
 }
 
-TEST(Reade, EscInsideAReaderAboveTheFormIsThatReadersOwn) {
-  Session s("{F2}a{Esc}{Esc}{Enter}");
+TEST(Reade, EscInAPickListAboveTheFormClosesOnlyTheList) {
+  Session s("{F2}{Down}{Esc}{Esc}{Enter}");
   NameForm f(s);
-  std::vector<Key> nested_keys;
+  int picked = -1;
   s.con.keyboard().bind(fkey(2), [&](Key) {
-    ui::NestedReader nested;
-    for (;;) {  // the loop of a pick list: bindings first, Esc closes
-      Key k = s.con.wait_key();
-      if (s.con.keyboard().run_binding(k)) continue;
-      nested_keys.push_back(k);
-      if (k == K_ESC) break;
-    }
+    ui::PickList p;
+    p.top = 8;
+    p.left = 10;
+    p.bottom = 10;
+    p.right = 30;
+    p.entries = {"01", "02"};
+    picked = ui::pick_from_list(s.con, p);
   });
   EXPECT_TRUE(ui::READE(f.form));  // the second Esc asked, Enter said Igen
-  EXPECT_EQ(nested_keys, (std::vector<Key>{'a', K_ESC}));
+  EXPECT_EQ(picked, 0);
+}
+
+TEST(Reade, EscInASubFormLeavesOnlyTheSubForm) {
+  Session s("x{Enter}{Esc}{Esc}{Enter}");
+  NameForm f(s);
+  Value dependant = Value::text("   ");
+  bool sub_escaped = false;
+  f.form.field(0).post([&](ui::Form&) {
+    ui::Form sub(s.con);
+    sub.add(10, 10, "XGYNEV", dependant);
+    sub.set_escape(true);
+    sub_escaped = sub.read() == ui::ReadResult::Escaped;
+    return true;
+  });
+  EXPECT_TRUE(ui::READE(f.form));  // the second Esc asked, Enter said Igen
+  EXPECT_TRUE(sub_escaped);
 }
