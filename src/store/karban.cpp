@@ -1,5 +1,6 @@
 #include "store/karban.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -484,7 +485,20 @@ void performance_index(Run&) {
   areas().close();
 }
 
+std::function<void(const std::string&, double)> g_step_timer;
+
+// Runs one part of the maintenance, timed when a timer is set.
+template <typename F>
+void timed(const std::string& file, F&& f) {
+  if (!g_step_timer) return f();
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  g_step_timer(file, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 }  // namespace
+
+void set_step_timer(std::function<void(const std::string& file, double seconds)> fn) { g_step_timer = std::move(fn); }
 
 std::string index_file(const std::string& dir, const std::string& name) { return file_in(dir, name + ".ntx"); }
 
@@ -500,9 +514,9 @@ void KARBAN(bool shared, bool rebuild, bool test) {
     delete_index_files(dirs().company);
     delete_index_files(dirs().common);
   }
-  maintain_constants(r);
+  timed("konst" + r.ev, [&] { maintain_constants(r); });
   copy_posting_template();
-  for (const Step& st : steps(r.ev)) run_step(r, st);
+  for (const Step& st : steps(r.ev)) timed(st.file, [&] { run_step(r, st); });
   performance_index(r);
   wa.select(1);
 }

@@ -6,7 +6,9 @@
 // vegzett); the others are closed again.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace store {
 
@@ -25,6 +27,10 @@ bool exclusive_guard(std::string_view refusal);
 // maintenance with deleted records visible, then shared again in network
 // mode. False when the guard refused.
 bool maintenance_from_menu();
+
+// Called after each table of the maintenance with its file name and the
+// seconds it took (the start benchmark prints them); empty: nothing.
+void set_step_timer(std::function<void(const std::string& file, double seconds)> fn);
 
 // The index files of a table, built or opened by the maintenance.
 std::string index_file(const std::string& dir, const std::string& name);
