@@ -48,9 +48,12 @@ struct Row {
   bool deleted;
 };
 
+// Spans three memo blocks.
+const std::string kLongMemo = std::string(1100, 'x') + "vége";
+
 const Row kRows[] = {
     {"000000000003", "Őrző Ödön", -12.5, 2025, 3, 1, true, "első sor\r\nmásodik sor", false},
-    {"000000000001", "Árvíztűrő Tükörfúrógép", 1234567.25, 1999, 12, 31, false, "", false},
+    {"000000000001", "Árvíztűrő Tükörfúrógép", 1234567.25, 1999, 12, 31, false, kLongMemo.c_str(), false},
     {"000000000002", "Kiss Éva", 0, 0, 0, 0, true, "törölt", true},
 };
 
@@ -95,7 +98,7 @@ TEST_F(ReadersTest, PythonDbfReadsOurTable) {
   EXPECT_EQ(r.out,
             "cp852 3\n"
             "False|000000000003|Őrző Ödön|-12.50|2025-03-01|True|első sor\r\nmásodik sor\n"
-            "False|000000000001|Árvíztűrő Tükörfúrógép|1234567.25|1999-12-31|False|\n"
+            "False|000000000001|Árvíztűrő Tükörfúrógép|1234567.25|1999-12-31|False|" + kLongMemo + "\n"
             "True|000000000002|Kiss Éva|0.00|None|True|törölt\n");
 }
 
@@ -123,7 +126,7 @@ TEST_F(ReadersTest, PerlXbaseReadsOurTableAndSeeksThroughOurIndex) {
               nev3 = xbase::utf8_to_cp852("Kiss Éva");
   EXPECT_EQ(r.out, "0|000000000003|" + nev1 + "|-12.5|20250301|1|" + xbase::utf8_to_cp852("első sor\r\nmásodik sor") +
                        "\n"
-                       "0|000000000001|" + nev2 + "|1234567.25|19991231|0|undef\n"
+                       "0|000000000001|" + nev2 + "|1234567.25|19991231|0|" + xbase::utf8_to_cp852(kLongMemo) + "\n"
                        "1|000000000002|" + nev3 + "|0|undef|1|" + xbase::utf8_to_cp852("törölt") +
                        "\n"
                        "seek 000000000003|-12.5\n"
