@@ -123,6 +123,61 @@ e2e_wait_exit 20
 e2e_expect "[exit 0]"
 [ "$(cat "$YEAR/dolgoz25.dbf")" = "not a table" ] || e2e_fail "the damaged file was changed"
 
+# --- network mode: two workstations on one company ----------------------------
+# The register names drive N, which is the suite's drive here; ATEV 2025.
+install_demo
+patch_field "$ROOT/ORVANEK/BER/berceg.dbf" HDRV N
+export BER_DRIVE_N="$ROOT"
+start_ber 00101 2025
+e2e_wait_for "A feldolgozás dátuma:"
+e2e_key Enter
+e2e_wait_for "Mely havi feldolgozás:"
+e2e_type "01"
+e2e_key Enter
+e2e_wait_for "Törzsadatok"
+# The second workstation, in a session of its own.
+e2e_tmux new-session -d -s second -x 96 -y 30 \
+  "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 $E2E_DIR/run-ber 00101 2025; echo \"[exit \$?]\"; sleep 30" ||
+  e2e_fail "no second session"
+second_screen() { e2e_tmux capture-pane -p -J -t second; }
+second_wait_for() {
+  n=0
+  until second_screen | grep -F -q -- "$1"; do
+    n=$((n + 1))
+    [ "$n" -lt 100 ] || { second_screen >&2; e2e_fail "the second workstation never showed: $1"; }
+    sleep 0.1
+  done
+}
+second_wait_for "A feldolgozás dátuma:"
+e2e_tmux send-keys -t second Enter
+second_wait_for "Mely havi feldolgozás:"
+e2e_tmux send-keys -t second -l 01
+e2e_tmux send-keys -t second Enter
+second_wait_for "Törzsadatok"
+# Who is in: both runs.
+e2e_key C-F10
+e2e_wait_for "Bent: Bérszámf, Bérszámf,"
+e2e_key Enter
+# The maintenance needs the monthly table alone: refused.
+e2e_key Left Left Enter
+e2e_wait_for "Indexelés, karbantartás"
+e2e_key Up Enter
+e2e_wait_for "Valaki még benn csücsül!" 15
+e2e_key Enter
+e2e_key Escape
+sleep 0.3
+e2e_key Right Enter
+e2e_wait_exit 20
+e2e_expect "[exit 0]"
+e2e_tmux send-keys -t second Left Enter
+n=0
+until second_screen | grep -F -q "[exit 0]"; do
+  n=$((n + 1))
+  [ "$n" -lt 200 ] || { second_screen >&2; e2e_fail "the second workstation did not end"; }
+  sleep 0.1
+done
+unset BER_DRIVE_N
+
 # Without arguments: no output at all.
 out=$(cd "$YEAR" && BER_DRIVE="$ROOT" "$BER" 2>&1) || e2e_fail "no arguments: exit status $?"
 [ -z "$out" ] || e2e_fail "no arguments: output $out"
