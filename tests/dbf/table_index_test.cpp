@@ -249,3 +249,43 @@ TEST_F(IndexTest, AFailedIndexChangeHoldsUpNobody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IndexTest, PackZapAndReindexLeaveEveryIndexTrue) {
+  auto t = make();
+  std::string err;
+  for (int i = 0; i < 40; ++i) add(*t, "K" + std::to_string(i % 9), "n" + std::to_string(i % 5), i);
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
+  ASSERT_EQ(t->create_index(at("nev"), "NEV+KOD", "OSSZEG > 10", false, {}, &err), Status::kOk);
+  for (std::uint32_t n = 1; n <= 40; n += 3) {
+    t->go_to(n);
+    t->delete_record();
+  }
+  auto check = [&](const char* when) {
+    for (int ix = 0; ix < 2; ++ix) {
+      auto want = expected(*t, ix);
+      if (ix == 1) {  // the condition
+        std::erase_if(want, [&](const auto& e) {
+          t->go_to(e.second);
+          return t->get_number(2) <= 10;
+        });
+      }
+      EXPECT_EQ(entries(*t->index(ix)), want) << when << ", index " << ix;
+    }
+  };
+  ASSERT_EQ(t->pack(), Status::kOk) << t->last_error();
+  EXPECT_EQ(t->reccount(), 26u);
+  check("after pack");
+  ASSERT_EQ(t->reindex(), Status::kOk);
+  check("after reindex");
+  ASSERT_EQ(t->zap(), Status::kOk);
+  EXPECT_TRUE(entries(*t->index(0)).empty());
+  EXPECT_TRUE(entries(*t->index(1)).empty());
+  t->go_top();
+  EXPECT_TRUE(t->eof());
+  add(*t, "Z", "z", 50);
+  check("after an append to the zapped table");
+}
+
+}  // namespace
