@@ -74,6 +74,7 @@ struct Person {
   bool hourly = false, part_time = false;
   double wage = 0;  // monthly wage, or hourly rate
   int start_month = 1, end_month = 12;
+  std::int32_t start = 0, end = 0;  // employment; end 0 when open
 };
 
 // `used` keeps the personal and tax numbers given out: both must be unique.
@@ -100,6 +101,7 @@ bool write_employee(TableWriter& w, Rng& rng, int i, std::set<std::string>* used
   std::int32_t start = p->start_month == 1 ? xbase::make_date(rng.between(2000, 2024), rng.between(1, 12), 1)
                                            : xbase::make_date(2025, p->start_month, start_day);
   std::string iso = xbase::dtos(start);
+  p->start = start;
   bool ok = w.append(error) && w.set_text("SZEMSZAM", p->szemszam, error) && w.set_text("VEZNEV", vez, error) &&
             w.set_text("UTONEV", uto, error) && w.set_text("NEV", compose_name(vez, uto, ""), error) &&
             w.set_text("ADOSZAM", p->adoszam, error) &&
@@ -124,7 +126,8 @@ bool write_employee(TableWriter& w, Rng& rng, int i, std::set<std::string>* used
     ok = w.set_text("BSZAMLA", acct, error) && w.set_text("SZTULNEV", compose_name(vez, uto, ""), error);
   }
   if (ok && p->end_month < 12) {
-    ok = w.set("JMVVEG", xbase::Value::day(xbase::make_date(2025, p->end_month + 1, 1) - 1), error) &&
+    p->end = xbase::make_date(2025, p->end_month + 1, 1) - 1;
+    ok = w.set("JMVVEG", xbase::Value::day(p->end), error) &&
          w.set_text("VOK", "3", error);
   }
   return ok;
@@ -132,7 +135,10 @@ bool write_employee(TableWriter& w, Rng& rng, int i, std::set<std::string>* used
 
 bool write_month(TableWriter& w, Rng& rng, const Person& p, int month, const Month& cal, std::string* error) {
   std::string ho = (month < 10 ? "0" : "") + std::to_string(month);
-  std::int32_t first = xbase::make_date(2025, month, 1), last = first + cal.days - 1;
+  // The month's part of the employment.
+  std::int32_t first = std::max(xbase::make_date(2025, month, 1), p.start);
+  std::int32_t last = xbase::make_date(2025, month, 1) + cal.days - 1;
+  if (p.end != 0) last = std::min(last, p.end);
   int hours_per_day = p.part_time ? 4 : 8;
   int sick = rng.chance(10) ? rng.between(1, 5) : 0;
   int leave = rng.chance(40) ? rng.between(1, 5) : 0;
