@@ -159,7 +159,7 @@ TEST_F(Install, DataCellTheCodePageLacksIsNamedAndNothingIsWritten) {
   EXPECT_TRUE(fs::is_empty(drive)) << "nothing is written when the data are bad";
 }
 
-TEST_F(Install, DemoStartsWithRecordOneAndUserOne) {
+TEST_F(Install, DemoIsRegisterRecordOneWithUserOneAndTheStartHint) {
   CmdResult r = berctl("init-demo " + dir);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("BER_DRIVE="), std::string::npos);
