@@ -14,9 +14,13 @@
 #include "term/headless.h"
 #include "term/terminal.h"
 #include "tools/command.h"
+#include "ui/dialogs.h"
 #include "ui/form.h"
+#include "ui/mainmenu.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
+#include "ui/named_values.h"
+#include "ui/session.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
 #include "xbase/memvar.h"
@@ -32,6 +36,7 @@ struct DemoOptions {
   std::string keys;
   std::string dump;
   int validation_delay_ms = 0;
+  bool main_menu = false;
 };
 
 void draw_background(Console& con) {
@@ -183,7 +188,31 @@ void report(std::ostream& out, const Record& rec, const std::string& outcome) {
   out << "XMEGJ=" << xbase::cp852_to_utf8_text(xbase::rtrim(rec.megj.str)) << "\n";
 }
 
+// The program's frame and main menu tree on a demonstration company, with
+// every switch on. No operation is registered: each item says so.
+std::string main_menu_demo(Console& con) {
+  ui::set_console(&con);
+  ui::set_named_text("XSZIN", "S");
+  ui::set_named_text("XKIEMEL", "I");
+  ui::set_named_text("XSZINSZ", "1");
+  ui::SZINEK();
+  ui::set_named_text("MUEV", "2025");
+  ui::set_named_text("EV", "25");
+  ui::set_named_text("HO", "03");
+  ui::set_named_text("XAZON", "DEMO");
+  ui::set_named_text("CN", "Bemutató Kft."_852);
+  ui::set_named_text("VERZIO", "V03.");
+  xbase::Memvars::global().set("KDATE", xbase::Value::day(xbase::today()));
+  for (const char* flag : {"CTBS", "IKRS", "VEVALL", "CAEVES", "PRMS", "EFOBEJ", "EFOBEJT", "UTALOS", "SZKUTAL", "VILONYP"})
+    ui::set_named_flag(flag, true);
+  ui::FRAME();
+  ui::MAINMENU();
+  ui::set_console(nullptr);
+  return "main-menu";
+}
+
 std::string demo(Console& con, Record& rec, const DemoOptions& opt) {
+  if (opt.main_menu) return main_menu_demo(con);
   std::string clipboard;
   bind_hot_keys(con, clipboard);
   draw_background(con);
@@ -260,6 +289,7 @@ tools::Registrar reg([](CLI::App& app) {
   auto* keys = cmd->add_option("--keys", opt.keys, "run headless from this key script");
   cmd->add_option("--dump", opt.dump, "with --keys: write the final screen to this file")->needs(keys);
   cmd->add_option("--validation-delay", opt.validation_delay_ms, "milliseconds the name check takes");
+  cmd->add_flag("--main-menu", opt.main_menu, "show the program's frame and main menu tree instead");
   cmd->callback([] { tools::exit_status = run_demo(opt); });
 });
 
