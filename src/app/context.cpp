@@ -111,9 +111,9 @@ void set_picture_masks() {
 
 void set_feature_switches() {
   static const std::pair<const char*, bool> kSwitches[] = {
-      {"EFOBEJ", true}, {"EFOBEJT", true}, {"EKHOS", true},  {"VILONYP", true}, {"UTALOS", true},
-      {"SZKUTAL", true}, {"IDOKRS", true}, {"FSZOS", true},  {"HALOZAT", true}, {"CTBS", true},
-      {"CTELJ", true},  {"XML53S", true}, {"AEVES", true},  {"SZOSZT", false}, {"FELOSZOS", false},
+      {"EFOBEJ", true},  {"EFOBEJT", true}, {"EKHOS", true}, {"VILONYP", true}, {"UTALOS", true},
+      {"SZKUTAL", true}, {"IDOKRS", true},  {"FSZOS", true}, {"HALOZAT", true}, {"CTBS", true},
+      {"CTELJ", true},   {"XML53S", true},  {"AEVES", true}, {"SZOSZT", false}, {"FELOSZOS", false},
   };
   for (const auto& [name, on] : kSwitches) logical(name, on);
   logical("VEVALL", false);

@@ -17,7 +17,8 @@ std::string ERRORMESSAGE(const std::exception& e) {
     if (!x->operation().empty()) text += ": " + x->operation();
     return text;
   }
-  return std::string("Error ??" "?/" "??" "?  ") + e.what();
+  const std::string unknown(3, '?');  // no subsystem, no subcode
+  return "Error " + unknown + "/" + unknown + "  " + e.what();
 }
 
 int DEFERROR(const std::exception& e, const std::string& where) {

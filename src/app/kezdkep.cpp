@@ -165,9 +165,8 @@ void KEZDKEP() {
     con.say(27, 44, "Számfejtö:"_852);
     Value& typed = mv().set("XWHO", Value::text(std::string(8, ' ')));
     ui::Form form(con);
-    form.add(27, 53, "XWHO", typed, "@!")
-        .post([&](ui::Form&) { return !xbase::rtrim(typed.str).empty(); })
-        .colors = "n/n,n/n";
+    form.add(27, 53, "XWHO", typed, "@!").post([&](ui::Form&) { return !xbase::rtrim(typed.str).empty(); }).colors =
+        "n/n,n/n";
     form.read();
     who = std::string(xbase::rtrim(typed.str));
     mv().set("XAZON", Value::text(who));

@@ -10,7 +10,8 @@
 namespace app {
 
 std::string drive_root(char letter) {
-  const std::string var = std::string("BER_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const std::string var =
+      std::string("BER_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (const char* v = std::getenv(var.c_str()); v && *v) return v;
   if (const char* v = std::getenv("BER_DRIVE"); v && *v) return v;
   return "/";

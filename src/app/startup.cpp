@@ -52,8 +52,7 @@ bool exists(const std::string& dos) { return !dbf::find_existing(dos_path(dos)).
 
 // Step 4: the workstation parameters of this user into X... values.
 void read_parameters(const std::string& xus) {
-  for (const char* n : {"XUS", "XAZON", "XNYPORT", "XNYVEZER", "XSZIN", "XKIEMEL", "XSZINSZ", "XANYK"})
-    set_text(n, "");
+  for (const char* n : {"XUS", "XAZON", "XNYPORT", "XNYVEZER", "XSZIN", "XKIEMEL", "XSZINSZ", "XANYK"}) set_text(n, "");
   const std::string path = dos_path(text("GYOKER") + "\\param.dbf");
   dbf::WorkAreas& wa = store::areas();
   wa.select(0);
@@ -146,8 +145,7 @@ void settle_company(const std::string& cw, const std::string& atev) {
   if (network) {
     if (hdrv.size() != 1 || !std::isalpha(static_cast<unsigned char>(hdrv[0])))
       fail_and_quit(std::string("Hibás hálózati meghajtó a cégnyilvántartásban: "_852) + hdrv);
-    if (!component_problem(atev).empty())
-      fail_and_quit(std::string("Hibás évkönyvtár: "_852) + atev);
+    if (!component_problem(atev).empty()) fail_and_quit(std::string("Hibás évkönyvtár: "_852) + atev);
   }
   const Directories d = company_directories(text("CKOZOS"), konyvtar, hdrv, store::logical_value("HALOZAT"),
                                             store::logical_value("CFEJ"), text("CKOZFEJ"), atev);
@@ -177,8 +175,7 @@ void load_company_constants() {
   const std::string path = store::file_in(store::dirs().company, "konst" + text("EV"));
   dbf::WorkAreas& wa = store::areas();
   wa.select(0);
-  if (!store::NETUSE(path, "konst", store::logical_value("HALO"), 5))
-    fail_and_quit(store::open_failure_message(path));
+  if (!store::NETUSE(path, "konst", store::logical_value("HALO"), 5)) fail_and_quit(store::open_failure_message(path));
   dbf::Table& t = *wa.table();
   t.go_top();
   store::BEOLV(t, "K");
@@ -289,7 +286,8 @@ int start(const std::vector<std::string>& args) {
   KEZDKEP();
   store::status("Dolgozgatok ..."_852);
   set_run_hot_keys(store::logical_value("HALO"));
-  set_flag("PRMS", !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
+  set_flag("PRMS",
+           !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
   set_setting_defaults();
   load_settings(store::dirs().common);
   // Steps 25 to 28.

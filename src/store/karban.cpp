@@ -41,7 +41,7 @@ struct IndexSpec {
 struct Run;
 
 struct Step {
-  std::string file;   // base name with the year
+  std::string file;  // base name with the year
   Where where = Where::kCompany;
   std::string alias;  // "" = the file name
   int area = 0;       // 0: next free work area
@@ -255,7 +255,11 @@ std::vector<Step> steps(const std::string& y) {
   };
   std::vector<Step> s;
   {
-    Step d; d.file = "dolgoz" + y; d.alias = "dolgozo"; d.area = 1; d.keep_open = true;
+    Step d;
+    d.file = "dolgoz" + y;
+    d.alias = "dolgozo";
+    d.area = 1;
+    d.keep_open = true;
     d.build = Build::kMissingOrTested;
     d.indexes = {idx("dolg1" + y, std::string("Dolgozó indexelés 1"_852), "HUNGORD(nev)"),
                  idx("dolg2" + y, std::string("Dolgozó indexelés 2"_852), "szemszam")};
@@ -263,120 +267,197 @@ std::vector<Step> steps(const std::string& y) {
     s.push_back(d);
   }
   {
-    Step r; r.file = "rendsz" + y; r.alias = "rendsz"; r.area = 2; r.keep_open = true;
+    Step r;
+    r.file = "rendsz" + y;
+    r.alias = "rendsz";
+    r.area = 2;
+    r.keep_open = true;
     r.build = Build::kMissingOrTested;
     r.indexes = {idx("rendsz" + y, "Rendszeres indexelés", "szemszam")};
     s.push_back(r);
   }
   {
-    Step e; e.file = "eseti" + y; e.alias = "eseti"; e.area = 3; e.keep_open = true; e.template_file = "esetm" + y;
+    Step e;
+    e.file = "eseti" + y;
+    e.alias = "eseti";
+    e.area = 3;
+    e.keep_open = true;
+    e.template_file = "esetm" + y;
     e.build = Build::kMissingOrTested;
     e.indexes = {idx("eseti" + y, "Eseti indexelés", "szemszam")};
     s.push_back(e);
   }
   {
-    Step k; k.file = "kiesok" + y; k.alias = "kiesok"; k.area = 4; k.keep_open = true; k.create_missing = true;
+    Step k;
+    k.file = "kiesok" + y;
+    k.alias = "kiesok";
+    k.area = 4;
+    k.keep_open = true;
+    k.create_missing = true;
     k.indexes = {idx("kiesok" + y, std::string("Kiesö idök indexelés"_852), "szemszam+honap")};
     s.push_back(k);
   }
   {
-    Step g; g.file = "evgyer" + y; g.alias = "evgyer"; g.keep_open = true; g.create_missing = true;
+    Step g;
+    g.file = "evgyer" + y;
+    g.alias = "evgyer";
+    g.keep_open = true;
+    g.create_missing = true;
     g.build = Build::kMissing;
     g.indexes = {idx("evgy1", "Gyerek indexelés", "szemszam")};
     s.push_back(g);
   }
   {
-    Step v; v.file = "vegzet" + y; v.alias = "vegzett"; v.keep_open = true; v.create_missing = true;
+    Step v;
+    v.file = "vegzet" + y;
+    v.alias = "vegzett";
+    v.keep_open = true;
+    v.create_missing = true;
     v.build = Build::kMissing;
     v.indexes = {idx("vegz1", std::string("Végzettség indexelés"_852), "szemszam")};
     s.push_back(v);
   }
   {
-    Step t; t.file = "tb" + y; t.alias = "tb"; t.template_file = "tbm" + y;
+    Step t;
+    t.file = "tb" + y;
+    t.alias = "tb";
+    t.template_file = "tbm" + y;
     t.indexes = {idx("tb" + y, "EB indexelés", "szemszam")};
-    t.condition = [y](Run&) {
-      return logical_value("CTBS", true) || exists_in(dirs().company, "tbm" + y + ".dbf");
-    };
+    t.condition = [y](Run&) { return logical_value("CTBS", true) || exists_in(dirs().company, "tbm" + y + ".dbf"); };
     s.push_back(t);
   }
   {
-    Step i; i.file = "idoker" + y; i.create_missing = true;
+    Step i;
+    i.file = "idoker" + y;
+    i.create_missing = true;
     i.indexes = {idx("idok" + y, std::string("Idökeret indexelés"_852), "szemszam+ikev+ikho")};
     i.index_allowed = time_frame_index_allowed;
     s.push_back(i);
-    Step j; j.file = "jelenl" + y; j.create_missing = true;
+    Step j;
+    j.file = "jelenl" + y;
+    j.create_missing = true;
     j.indexes = {idx("jelen" + y, std::string("Jelenlét indexelés"_852), "szemszam+ikev+ikho")};
     j.index_allowed = time_frame_index_allowed;
     s.push_back(j);
   }
   {
-    Step b; b.file = "bktgh" + y; b.alias = "bktgh";
+    Step b;
+    b.file = "bktgh" + y;
+    b.alias = "bktgh";
     b.indexes = {idx("bktgh" + y, "Ktg.hely indexelés", "bktgh")};
     s.push_back(b);
   }
-  { Step x; x.file = "naptar" + y; x.where = Where::kCommon; x.pack = false; s.push_back(x); }
   {
-    Step j; j.file = "jogcim" + y; j.where = Where::kCommon; j.alias = "jogcim";
+    Step x;
+    x.file = "naptar" + y;
+    x.where = Where::kCommon;
+    x.pack = false;
+    s.push_back(x);
+  }
+  {
+    Step j;
+    j.file = "jogcim" + y;
+    j.where = Where::kCommon;
+    j.alias = "jogcim";
     j.build = Build::kAlways;
     j.indexes = {idx("jogcim" + y, std::string("Jogcím indexelés"_852), "jogcim")};
     j.after_open = titles_after_open;
     s.push_back(j);
-    Step l; l.file = "levkod" + y; l.where = Where::kCommon; l.alias = "levkod";
+    Step l;
+    l.file = "levkod" + y;
+    l.where = Where::kCommon;
+    l.alias = "levkod";
     l.build = Build::kAlways;
     l.indexes = {idx("levkod" + y, std::string("Levonás indexelés"_852), "levkod")};
     l.after_open = deductions_after_open;
     s.push_back(l);
   }
   {
-    Step f; f.file = "feor11"; f.where = Where::kCommon; f.only_if_exists = true; f.migrate = false;
+    Step f;
+    f.file = "feor11";
+    f.where = Where::kCommon;
+    f.only_if_exists = true;
+    f.migrate = false;
     f.build = Build::kMissing;
     f.indexes = {idx("feor", "FEOR indexelés", "feor", true)};
     s.push_back(f);
   }
   {
-    Step m; m.file = "mnypenz"; m.where = Where::kCommon; m.only_if_exists = true;
+    Step m;
+    m.file = "mnypenz";
+    m.where = Where::kCommon;
+    m.only_if_exists = true;
     m.after_open = funds_after_open;
     s.push_back(m);
   }
   {
-    Step e; e.file = "egyseg" + y; e.alias = "egyseg"; e.only_if_exists = true;
+    Step e;
+    e.file = "egyseg" + y;
+    e.alias = "egyseg";
+    e.only_if_exists = true;
     e.indexes = {idx("egyseg" + y, std::string("Egység indexelés"_852), "egyseg")};
     s.push_back(e);
   }
   {
-    Step h; h.file = "hozott" + y; h.alias = "hozott";
+    Step h;
+    h.file = "hozott" + y;
+    h.alias = "hozott";
     h.indexes = {idx("hozott" + y, "Hozott indexelés", "szemszam")};
     s.push_back(h);
   }
-  { Step x; x.file = "log"; s.push_back(x); }
-  { Step x; x.file = "atekat" + y; x.create_missing = true; s.push_back(x); }
   {
-    Step k; k.file = "szkhjc" + y; k.create_missing = true;
+    Step x;
+    x.file = "log";
+    s.push_back(x);
+  }
+  {
+    Step x;
+    x.file = "atekat" + y;
+    x.create_missing = true;
+    s.push_back(x);
+  }
+  {
+    Step k;
+    k.file = "szkhjc" + y;
+    k.create_missing = true;
     k.build = Build::kAlways;
     k.indexes = {idx("szkhj", std::string("Szakképzés indexelés"_852), "honap+ktghely")};
     k.index_allowed = has_field_ktghely;
     s.push_back(k);
-    Step t; t.file = "telrep" + y; t.create_missing = true;
+    Step t;
+    t.file = "telrep" + y;
+    t.create_missing = true;
     t.build = Build::kAlways;
     t.indexes = {idx("telrep", std::string("Egyéb terhek indexelés"_852), "honap+ktghely")};
     t.index_allowed = has_field_ktghely;
     s.push_back(t);
   }
   {
-    Step a; a.file = "atal" + y; a.alias = "atal"; a.create_missing = true;
+    Step a;
+    a.file = "atal" + y;
+    a.alias = "atal";
+    a.create_missing = true;
     a.build = Build::kAlways;
     a.indexes = {idx("atal", std::string("Átalány indexelés"_852), "szemszam")};
     s.push_back(a);
   }
   {
-    Step e; e.file = "evzar" + y; e.alias = "evzar"; e.create_missing = true; e.pack = false;
+    Step e;
+    e.file = "evzar" + y;
+    e.alias = "evzar";
+    e.create_missing = true;
+    e.pack = false;
     e.indexes = {idx("evzar1", std::string("Személy indexelés 1"_852), "HUNGORD(nev)"),
                  idx("evzar2", std::string("Személy indexelés 2"_852), "szemszam"),
                  idx("evzar3", std::string("Személy indexelés 3"_852), "egyseg+HUNGORD(nev)")};
     s.push_back(e);
   }
   {
-    Step c; c.file = "evcsjk" + y; c.alias = "evcsjk"; c.create_missing = true; c.pack = false;
+    Step c;
+    c.file = "evcsjk" + y;
+    c.alias = "evcsjk";
+    c.create_missing = true;
+    c.pack = false;
     c.build = Build::kMissing;
     c.indexes = {idx("evcs1", std::string("Évcsjk indexelés"_852), "szemszam")};
     s.push_back(c);

@@ -51,8 +51,8 @@ void generate(const BenchArgs& a, const std::string& company, const std::string&
     const int nev = t->field_index("NEV"), sz = t->field_index("SZEMSZAM"), fv = t->field_index("FOGVISZ");
     for (int i = 1; i <= a.employees; ++i) {
       t->append_blank();
-      const std::string name = tools::from_terminal(std::string(kFamily[i % 8]) + " " + kGiven[(i / 8) % 8] + " " +
-                                                    std::to_string(i));
+      const std::string name =
+          tools::from_terminal(std::string(kFamily[i % 8]) + " " + kGiven[(i / 8) % 8] + " " + std::to_string(i));
       t->put(nev, xbase::Value::text(name));
       t->put(sz, xbase::Value::text(personal_number(i)));
       t->put(fv, xbase::Value::text("1"));

@@ -1,11 +1,12 @@
 // The run context: printer strings by port and language, company values,
 // directories in local and network mode, the selector, the start screen's
 // month proposal and the version notice.
+#include "app/context.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/context.h"
 #include "app/crash_marker.h"
 #include "app/kezdkep.h"
 #include "app/startup.h"
@@ -136,8 +137,7 @@ TEST(StartScreen, UnclosedMonthsAreListedAndTheHighestProposed) {
 
 TEST(StartScreen, NewestVersionFromTheHomePage) {
   xbase::Memvars::global().set("MUEV", xbase::Value::text("2025"));
-  EXPECT_EQ(app::newest_version("<html><title>Letöltés</title><p>Bér 2025 V03.12&nbsp;(2025.03.01)</p>"),
-            "V03.12");
+  EXPECT_EQ(app::newest_version("<html><title>Letöltés</title><p>Bér 2025 V03.12&nbsp;(2025.03.01)</p>"), "V03.12");
   EXPECT_EQ(app::newest_version("<title>404 Not Found</title> Bér 2025 V03.12&nbsp;"), "");
   EXPECT_EQ(app::newest_version("<title>x</title> nothing here"), "");
 }

@@ -1,12 +1,13 @@
 // The error handler: the report in hiba.prn and on standard error, exit
 // code 1.
+#include "app/error_handler.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "app/error_handler.h"
 #include "xbase/value.h"
 
 namespace {
@@ -16,7 +17,8 @@ TEST(ErrorHandler, MessageNamesTheCodeTheDescriptionAndTheOperation) {
             "Error BASE/14  Variable does not exist: XNEV");
   EXPECT_EQ(app::ERRORMESSAGE(xbase::Error(xbase::Error::kArgument, "Argument error", "")),
             "Error BASE/1  Argument error");
-  EXPECT_EQ(app::ERRORMESSAGE(std::runtime_error("disk full")), "Error ??" "?/??" "?  disk full");
+  const std::string unknown(3, '?');
+  EXPECT_EQ(app::ERRORMESSAGE(std::runtime_error("disk full")), "Error " + unknown + "/" + unknown + "  disk full");
 }
 
 TEST(ErrorHandler, WritesHibaPrnAndEndsWithOne) {

@@ -1,11 +1,11 @@
 // DOS paths onto directories here, and the check of path components that
 // come from data or the keyboard.
+#include "app/paths.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
-
-#include "app/paths.h"
 
 namespace {
 

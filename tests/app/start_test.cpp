@@ -36,14 +36,12 @@ class Start : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
 
   RunResult run(const std::string& args, const std::string& keys, const std::string& cwd = "") {
-    {
-      std::ofstream(root + "/keys") << keys;
-    }
+    { std::ofstream(root + "/keys") << keys; }
     fs::remove(root + "/screen");
     const std::string dir = cwd.empty() ? (fs::exists(year) ? year : root) : cwd;
-    const std::string cmd = "cd '" + dir + "' && BER_DRIVE='" + root +
-                            "' BER_CONSOLE=headless BER_KEYS='" + root + "/keys' BER_SCREEN_DUMP='" + root +
-                            "/screen' timeout 60 " + BER_BINARY_DIR + "/ber " + args + " 2>&1";
+    const std::string cmd = "cd '" + dir + "' && BER_DRIVE='" + root + "' BER_CONSOLE=headless BER_KEYS='" + root +
+                            "/keys' BER_SCREEN_DUMP='" + root + "/screen' timeout 60 " + BER_BINARY_DIR + "/ber " +
+                            args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 512> buf{};

@@ -34,9 +34,10 @@ inline void make_suite(const std::string& root, const SuiteOptions& o = {}) {
   fs::create_directories(year);
   std::string error;
   auto C = [](const char* n, int len) { return dbf::Field{n, 'C', len, 0, 0}; };
-  dbf::Table::create(orvanek + "/param", {C("US", 2), C("AZON", 20), C("NYPORT", 1), C("NYVEZER", 1), C("SZIN", 1),
-                                          C("KIEMEL", 1), C("SZINSZ", 1)},
-                     &error);
+  dbf::Table::create(
+      orvanek + "/param",
+      {C("US", 2), C("AZON", 20), C("NYPORT", 1), C("NYVEZER", 1), C("SZIN", 1), C("KIEMEL", 1), C("SZINSZ", 1)},
+      &error);
   put_row(orvanek + "/param", {{"US", xbase::Value::text("01")},
                                {"AZON", xbase::Value::text(o.azon)},
                                {"NYPORT", xbase::Value::text(o.printer_port)},

@@ -1,5 +1,7 @@
 // Opens and locks against another process: a table or record held elsewhere
 // is waited for and then refused softly; a key press ends the waiting.
+#include "store/access.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <atomic>
 #include <fstream>
 
-#include "store/access.h"
 #include "store/messages.h"
 #include "store_fixture.h"
 

@@ -13,8 +13,12 @@ class Csere : public Company {
  protected:
   void SetUp() override {
     Company::SetUp();
-    make(company + "/t.dbf", {{"SZEMSZAM", 'C', 12, 0, 0}, {"ALAPBER", 'N', 8, 0, 0}, {"ORA", 'N', 5, 1, 0},
-                              {"SZORZO", 'N', 8, 2, 0}, {"HONAP", 'C', 2, 0, 0}},
+    make(company + "/t.dbf",
+         {{"SZEMSZAM", 'C', 12, 0, 0},
+          {"ALAPBER", 'N', 8, 0, 0},
+          {"ORA", 'N', 5, 1, 0},
+          {"SZORZO", 'N', 8, 2, 0},
+          {"HONAP", 'C', 2, 0, 0}},
          {{{"SZEMSZAM", T("1")}}});
     store::areas().select(3);
     ASSERT_TRUE(store::NETUSE(company + "/t", "t", true, 1));

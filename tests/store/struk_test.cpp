@@ -1,12 +1,13 @@
 // The structure test and migration: an old table is rebuilt in the
 // catalogue layout with its data, an identical one is left alone, and a
 // migration cut short between the backup and the rebuild loses nothing.
+#include "store/struk.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "store/access.h"
-#include "store/struk.h"
 #include "store_fixture.h"
 #include "xbase/codepage.h"
 #include "xbase/strings.h"
