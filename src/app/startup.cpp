@@ -12,6 +12,7 @@
 #include "app/kezdkep.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/statutory.h"
 #include "app/usage_log.h"
 #include "codes/hungord.h"
 #include "dbf/names.h"
@@ -288,6 +289,7 @@ int start(const std::vector<std::string>& args) {
   set_run_hot_keys(store::logical_value("HALO"));
   set_flag("PRMS",
            !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
+  set_statutory_constants();
   set_setting_defaults();
   load_settings(store::dirs().common);
   // Steps 25 to 28.
