@@ -34,6 +34,7 @@ void benefits_menu() {
                 {std::string(" 5  Böngészés           "_852), "", true, on_benefits(call_with("BONGESZ", "tb"))},
                 {std::string(" 0  Előző menü          "_852), "", true, {}},
             });
+  QueuedKeysAside for_the_top_menu;
   select_table(kBenefits);
   run_operation("ZAKTALL");
 }

@@ -90,8 +90,10 @@ void time_frame_menu() {
                   {std::string(" 0  Előző menü         "_852), "", true, {}},
               },
               4);
+    QueuedKeysAside for_the_top_menu;
     run_operation("IKSZURKI");
   }
+  QueuedKeysAside for_the_top_menu;
   run_operation("IKJELZAR");
   select_table(kPayroll);
 }

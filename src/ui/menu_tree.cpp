@@ -69,6 +69,16 @@ std::optional<bool> seek_employee(const std::string& name) {
   return ask("NEVKERES");
 }
 
+QueuedKeysAside::QueuedKeysAside() {
+  term::Keyboard& kb = console().keyboard();
+  for (term::Key k = kb.pop(); k != term::K_NONE; k = kb.pop()) keys_.push_back(k);
+}
+
+QueuedKeysAside::~QueuedKeysAside() {
+  term::Keyboard& kb = console().keyboard();
+  for (term::Key k : keys_) kb.stuff(k);
+}
+
 HotKey::HotKey(term::Key key, std::string operation) : key_(key) {
   term::Keyboard& kb = console().keyboard();
   if (const auto* h = kb.binding(key)) previous_ = *h;

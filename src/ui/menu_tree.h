@@ -62,6 +62,20 @@ class HotKey {
   std::function<void(term::Key)> previous_;
 };
 
+// Keeps the keys waiting in the keyboard queue out of it while it lives:
+// the Left/Right and Enter a drop-down left for the top menu must not
+// answer a message shown while the menu's tables are closed.
+class QueuedKeysAside {
+ public:
+  QueuedKeysAside();
+  ~QueuedKeysAside();
+  QueuedKeysAside(const QueuedKeysAside&) = delete;
+  QueuedKeysAside& operator=(const QueuedKeysAside&) = delete;
+
+ private:
+  std::vector<term::Key> keys_;
+};
+
 // The first-level menus under the top menu.
 void master_data_menu();    // " Törzsadatok "
 void adhoc_menu();          // " Eseti "

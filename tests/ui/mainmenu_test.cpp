@@ -120,3 +120,15 @@ TEST(MainMenu, VegeEndsTheLoop) {
   EXPECT_EQ(ui::named_int("MENU0"), 8);
   EXPECT_TRUE(m.dev.script_done());
 }
+
+TEST(MainMenu, ArrowToTheNeighbourSurvivesAMessageWhileTheMenuCloses) {
+  // ZAKTALL is not registered: closing " EB " shows the not-available box,
+  // which "x" closes; the Right and Enter left for the top menu still open
+  // " Időkeret ".
+  MenuRun m("{Right*2}{Enter}{Right}x{F12}{Esc}{Esc}");
+  for (const char* op : {"NYAKTALL", "IKJELNYIT", "IKJELZAR", "IKSZUR", "IKSZURKI"}) m.stub(op);
+  m.run();
+  EXPECT_TRUE(m.dev.ever_shown("ZAKTALL"));
+  ASSERT_EQ(m.snaps.size(), 1u);
+  EXPECT_TRUE(m.snap_has(0, " 1  Időkeret beosztás  "));
+}
