@@ -73,12 +73,11 @@ bool change_personal_number(const std::string& from, const std::string& to) {
       {"rendsz" + ev, "rendszeres ...", false, {}},
       {"eseti" + ev, "eseti ...", false, {}},
       {"hozott" + ev, "hozott...", false, {}},
-      {"leorak" + ev, "", true, {}},
+      {"leorak" + ev, std::string("ledolgozott órák"_852), true, {}},
       {"evgyer" + ev, "eltartottak", true, {}},
       {"vegzet" + ev, std::string("végzettségek"_852), true, {}},
       {"atal" + ev, std::string("átalányadózó"_852), true, {}},
   };
-  targets[4].progress = std::string("ledolgozott órák"_852);
   if (logical_value("CTBS", true)) targets.push_back({"tb" + ev, "EB ...", true, {}});
   if (logical_value("CTELJ")) {
     targets.push_back({"et", std::string("egyéni teljesítmény ... "_852), true, {}});
@@ -92,6 +91,16 @@ bool change_personal_number(const std::string& from, const std::string& to) {
   const int area = areas().free_area();
   for (const Target& tg : targets)
     if (!replace_in(tg, from, to, area)) return false;
+  // The performance table's own index follows its changed keys.
+  const std::string et = file_in(dirs().company, "et.dbf");
+  if (logical_value("CTELJ") && std::filesystem::exists(et)) {
+    areas().select(area);
+    if (NETUSE(et, "et", false, 5)) {
+      std::string error;
+      current_table()->create_index(file_in(dirs().company, "et.ntx"), "szemszam", "", false, {}, &error);
+      areas().close();
+    }
+  }
   status("");
   return true;
 }
