@@ -103,6 +103,27 @@ bool lock_byte(int fd, short type, bool wait) {
   return true;
 }
 
+// An index is locked only for the length of one operation, so a lock that
+// stays taken for seconds belongs to a process that has stopped (a debugger,
+// a suspended job): waiting for it without end would stop every workstation.
+// Waits with a growing pause and gives up after the patience with EAGAIN.
+int g_lock_patience_ms = 10000;
+
+bool wait_lock(int fd, short type) {
+  int waited_us = 0, pause_us = 200;
+  while (!lock_byte(fd, type, false)) {
+    if (errno != EAGAIN && errno != EACCES) return false;
+    if (waited_us >= g_lock_patience_ms * 1000) {
+      errno = EAGAIN;
+      return false;
+    }
+    ::usleep(static_cast<useconds_t>(pause_us));
+    waited_us += pause_us;
+    if (pause_us < 20000) pause_us *= 2;
+  }
+  return true;
+}
+
 std::string sys_error(const std::string& path, const char* what) {
   return path + ": " + what + ": " + std::strerror(errno);
 }
@@ -355,7 +376,32 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
   return f;
 }
 
+bool NtxFile::read_meta(const std::string& path, NtxMeta* meta, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = sys_error(path, "cannot open");
+    return false;
+  }
+  unsigned char h[kNtxPageSize];
+  bool ok = read_full(fd, h, sizeof h, 0);
+  ::close(fd);
+  int key_size = ok ? get16(h + kOffKeySize) : 0;
+  if (!ok || key_size < 1 || key_size > kNtxMaxKeySize || h[kOffKeyExpr] == 0) {
+    if (error) *error = path + ": not an NTX header";
+    return false;
+  }
+  meta->key_expr = c_string(h + kOffKeyExpr, kExprLen);
+  meta->for_expr = c_string(h + kOffForExpr, kExprLen);
+  meta->key_size = key_size;
+  meta->key_dec = get16(h + kOffKeyDec);
+  meta->unique = h[kOffUnique] != 0;
+  meta->descending = h[kOffDescend] != 0;
+  return true;
+}
+
 void NtxFile::set_private(bool on) { impl_->is_private = on; }
+
+void NtxFile::set_lock_patience(int ms) { g_lock_patience_ms = ms < 0 ? 0 : ms; }
 
 // ---------------------------------------------------------------------------
 // Reading pages under the sharing protocol
@@ -370,9 +416,9 @@ class ReadGuard {
       ++im_.read_locks;
       return;
     }
-    if (!lock_byte(im_.fd, F_RDLCK, true)) {
-      st = NtxStatus::kIo;
-      err = sys_error(path, "cannot lock");
+    if (!wait_lock(im_.fd, F_RDLCK)) {
+      st = errno == EAGAIN ? NtxStatus::kLocked : NtxStatus::kIo;
+      err = errno == EAGAIN ? path + ": another process holds the index" : sys_error(path, "cannot lock");
       ok_ = false;
       return;
     }
@@ -801,8 +847,10 @@ bool NtxFile::begin_change(std::string* error) {
     return false;
   }
   if (im.changing) return true;
-  if (!im.is_private && !lock_byte(im.fd, F_WRLCK, true)) {
-    if (error) *error = sys_error(path_, "cannot lock");
+  if (!im.is_private && !wait_lock(im.fd, F_WRLCK)) {
+    bool busy = errno == EAGAIN;
+    if (error) *error = busy ? path_ + ": another process holds the index" : sys_error(path_, "cannot lock");
+    last_status_ = busy ? NtxStatus::kLocked : NtxStatus::kIo;
     return false;
   }
   unsigned char h[kNtxPageSize];

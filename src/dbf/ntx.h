@@ -63,6 +63,11 @@ class NtxFile {
   static std::unique_ptr<NtxFile> open(const std::string& path, bool read_only, NtxStatus* status,
                                        std::string* error);
 
+  // The key, condition and flags written in an index's header, also of a
+  // stale index (to rebuild it as it was). false when the header is not
+  // one of an NTX file.
+  static bool read_meta(const std::string& path, NtxMeta* meta, std::string* error);
+
   // Builds a complete index from entries in any order (sorted here: by key,
   // equal keys by record number; with meta.unique only the first record of
   // each key is kept). Writes a new file beside `path` and renames it over
@@ -79,10 +84,17 @@ class NtxFile {
   // so positioning takes no locks and trusts its cached pages.
   void set_private(bool on);
 
+  // How long an operation waits for another process's lock on an index
+  // before it gives up with kLocked (milliseconds; 10 seconds by default).
+  static void set_lock_patience(int ms);
+
   // ---- Changes (the table layer brackets a record write with these) ------
   // begin_change takes the write lock (waiting for readers and writers of
-  // other processes), sets the in-change mark; end_change bumps the change
-  // counter, clears the mark and unlocks.
+  // other processes, at most about ten seconds: then false with
+  // last_status() kLocked), sets the in-change mark; end_change bumps the
+  // change counter, clears the mark and unlocks. A change that cannot be
+  // finished is abandoned by closing the NtxFile: the mark stays and the
+  // next open reports the index stale.
   bool begin_change(std::string* error);
   bool end_change(std::string* error);
   // Between begin_change and end_change. Equal keys stay in record-number

@@ -21,25 +21,6 @@ bool is_io_failure(NtxStatus s) {
 // key, condition and unique flag, which the header still holds (the
 // documented Clipper 5 header fields; a killed writer never leaves page 0
 // half written, it is one sector).
-bool read_stale_meta(const std::string& path, NtxMeta* m) {
-  File f;
-  std::string err;
-  if (!f.open(path, false, &err)) return false;
-  unsigned char h[kNtxPageSize];
-  if (f.read_at(0, h, sizeof h) != kNtxPageSize) return false;
-  auto text = [&](int off) {
-    std::string s;
-    for (int i = off; i < off + 256 && h[i] != 0; ++i) s.push_back(static_cast<char>(h[i]));
-    return s;
-  };
-  m->key_size = h[14] | (h[15] << 8);
-  m->key_dec = h[16] | (h[17] << 8);
-  m->key_expr = text(22);
-  m->unique = h[278] != 0;
-  m->descending = h[280] != 0;
-  m->for_expr = text(282);
-  return m->key_size >= 1 && m->key_size <= kNtxMaxKeySize && !m->key_expr.empty();
-}
 
 }  // namespace
 
@@ -231,7 +212,7 @@ Status Table::open_index(const std::string& path, std::string* error) {
   if (st == NtxStatus::kLocked) return Status::kLocked;
   if (ix->file) {
     ix->meta = ix->file->meta();
-  } else if (st != NtxStatus::kStale || !read_stale_meta(file, &ix->meta)) {
+  } else if (st != NtxStatus::kStale || !NtxFile::read_meta(file, &ix->meta, nullptr)) {
     return st == NtxStatus::kIo ? Status::kIo : Status::kCorrupt;
   }
   Status s = compile_index(*ix, error);

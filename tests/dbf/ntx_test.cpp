@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,4 +276,42 @@ TEST_F(NtxTest, DamagedFilesAreRefusedWithTheirName) {
     EXPECT_NE(f->last_error().find("page.ntx"), std::string::npos);
     EXPECT_FALSE(f->verify(&err));
   }
+}
+
+TEST_F(NtxTest, AStoppedHolderOfTheLockDoesNotHangTheOthers) {
+  std::string err;
+  ASSERT_TRUE(NtxFile::build(path("h.ntx"), meta(12), {{key_of(1), 1}}, nullptr, &err));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    NtxStatus st;
+    auto f = NtxFile::open(path("h.ntx"), false, &st, &err);
+    if (f && f->begin_change(&err)) {
+      char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();  // holds the lock until killed
+    }
+    ::_exit(1);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  NtxFile::set_lock_patience(300);
+  auto f = open_ok(path("h.ntx"));
+  EXPECT_FALSE(f->begin_change(&err));
+  EXPECT_EQ(f->last_status(), NtxStatus::kLocked);
+  EXPECT_NE(err.find("h.ntx"), std::string::npos);
+  EXPECT_EQ(f->first(), 0u);
+  EXPECT_EQ(f->last_status(), NtxStatus::kLocked);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  NtxFile::set_lock_patience(10000);
+  // The holder is gone: its lock went with it, its mark stays.
+  NtxStatus st;
+  EXPECT_EQ(NtxFile::open(path("h.ntx"), false, &st, &err), nullptr);
+  EXPECT_EQ(st, NtxStatus::kStale);
+  NtxMeta m;
+  ASSERT_TRUE(NtxFile::read_meta(path("h.ntx"), &m, &err)) << err;
+  EXPECT_EQ(m.key_expr, "SZEMSZAM");
+  EXPECT_EQ(m.key_size, 12);
 }
