@@ -2,9 +2,12 @@
 // a whole run to "Vége" on the headless console. (A message waits for a key
 // and is cleared after it, so the last screen cannot show it; the tmux test
 // in tests/e2e reads the messages while they wait.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -136,6 +139,43 @@ TEST_F(Start, WholeRunToTheMenuAndOut) {
   EXPECT_NE(sdate.date, 0);
   EXPECT_NE(edate.date, 0);
   EXPECT_NE(xbase::rtrim(etime.str), "");
+}
+
+TEST_F(Start, IndexesAreRebuiltAfterACrashNotBesideARunningInstance) {
+  app_test::make_suite(root);
+  const std::string keys = "{Enter}01{Enter}{Wait}{Left}{Enter}";
+  // A marker nobody holds: the last run died, its index files go.
+  { std::ofstream(year + "/gond.baj"); }
+  { std::ofstream(year + "/zz25.ntx") << "half written"; }
+  RunResult r = run("00101 2025", keys);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(fs::exists(year + "/zz25.ntx"));
+  EXPECT_FALSE(fs::exists(year + "/gond.baj"));
+
+  // A marker another run holds: its indexes are in use and stay.
+  { std::ofstream(year + "/zz25.ntx") << "in use"; }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    const int fd = open((year + "/gond.baj").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_len = 1;
+    const char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0 ? '1' : '0';
+    if (write(fds[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(fds[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  r = run("00101 2025", keys);
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(fs::exists(year + "/zz25.ntx"));
+  EXPECT_TRUE(fs::exists(year + "/gond.baj")) << "the other run's marker stays";
 }
 
 }  // namespace
