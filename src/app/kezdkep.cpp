@@ -94,6 +94,7 @@ MonthProposal propose_month(const std::string& rendsz_path) {
   dbf::Status st;
   std::string error;
   auto t = dbf::Table::open(rendsz_path, dbf::OpenOptions{true, true}, &st, &error);
+  p.opened = t != nullptr;
   if (!t || t->reccount() == 0) return p;
   t->go_bottom();
   p.month = field_text(*t, "HONAP");
@@ -179,6 +180,7 @@ void KEZDKEP() {
   const std::string rendsz = dbf::find_existing((std::filesystem::path(company) / ("rendsz" + ev + ".dbf")).string());
   if (rendsz.empty()) end_with(std::string("Nincs ilyen évi adat! ("_852) + "rendsz" + ev + ".dbf)");
   MonthProposal p = propose_month(rendsz);
+  if (!p.opened) end_with(std::string(store::kMatatja) + "rendsz" + ev + ".dbf");
   if (p.month.empty()) p.month = last_month(company, "eseti" + ev);
   if (p.month.empty() && store::logical_value("CTBS")) p.month = last_month(company, "tb" + ev);
   if (!p.unclosed.empty() && p.month != p.unclosed.substr(0, 2)) {

@@ -13,6 +13,7 @@ struct MonthProposal {
   std::string month;
   std::string unclosed;
   int unclosed_count = 0;
+  bool opened = true;  // false: the table would not open
 };
 MonthProposal propose_month(const std::string& rendsz_path);
 
