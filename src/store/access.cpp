@@ -73,4 +73,30 @@ bool ADDREC(double seconds) {
   return retry_half_seconds(seconds, [&] { return t->append_blank(); });
 }
 
+bool write_locked(const std::function<void(dbf::Table&)>& change) {
+  dbf::Table* t = current_table();
+  if (!t || !RECLOCK(5)) {
+    message(kMatatSz);
+    return false;
+  }
+  const std::uint32_t n = t->recno();
+  change(*t);
+  t->commit();
+  t->unlock_record(n);
+  return true;
+}
+
+bool append_locked(const std::function<void(dbf::Table&)>& fill) {
+  dbf::Table* t = current_table();
+  if (!t || !ADDREC(5)) {
+    message(kMatatSz);
+    return false;
+  }
+  const std::uint32_t n = t->recno();
+  fill(*t);
+  t->commit();
+  t->unlock_record(n);
+  return true;
+}
+
 }  // namespace store

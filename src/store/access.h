@@ -4,6 +4,7 @@
 // when a key is pressed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ bool FILLOCK(double seconds);
 // Appends a blank record, which becomes current and locked, on the same
 // schedule.
 bool ADDREC(double seconds);
+
+// The write pattern of every change: the current record locked (5 seconds),
+// changed, committed and unlocked. When the lock cannot be had "Más matat
+// itt!" is shown and the change is dropped; false then.
+bool write_locked(const std::function<void(dbf::Table&)>& change);
+// The same for a new record (ADDREC).
+bool append_locked(const std::function<void(dbf::Table&)>& fill);
 
 // The current table of the run's work areas, or nullptr.
 dbf::Table* current_table();

@@ -114,6 +114,31 @@ TEST_F(Access, KeyPressesCutTheWaitsShort) {
   EXPECT_EQ(polls, 10);
 }
 
+TEST_F(Access, WritePatternDropsTheChangeWhenTheRecordIsHeld) {
+  Holder other(path + ".dbf", false, /*lock_record=*/true);
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+  store::set_key_poll([] { return true; });
+  dbf::Table* t = store::current_table();
+  const int honap = t->field_index("HONAP");
+  t->go_to(1);
+  EXPECT_FALSE(store::write_locked([&](dbf::Table& r) { r.put(honap, T("05")); }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], store::kMatatSz);
+  t->go_to(2);
+  EXPECT_TRUE(store::write_locked([&](dbf::Table& r) { r.put(honap, T("06")); }));
+  EXPECT_FALSE(t->record_locked(2)) << "unlocked after the commit";
+  EXPECT_TRUE(store::append_locked([&](dbf::Table& r) { r.put(honap, T("07")); }));
+  other.release();
+  store::areas().close_all();
+  auto check = open(path + ".dbf");
+  const char* expected[] = {"  ", "06", "07"};
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    check->go_to(n);
+    EXPECT_EQ(text(*check, "HONAP"), expected[n - 1]) << n;
+  }
+}
+
 TEST_F(Access, AppendIsLockedAndDamageIsNotALock) {
   ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
   ASSERT_TRUE(store::ADDREC(1));
