@@ -43,11 +43,7 @@ void Console::show_notice(const std::string& text) {
   if (!notice_shown_) notice_saved_ = screen_.save(Screen::kRows - 1, 0, Screen::kRows - 1, Screen::kCols - 1);
   notice_shown_ = true;
   screen_.fill(Screen::kRows - 1, 0, Screen::kRows - 1, Screen::kCols - 1, ' ', make_attr(7, 0));
-  // Built by assignment: clang 14 crashes on a code page literal inside a
-  // variable's initializer.
-  std::string msg;
-  msg.assign("Ismeretlen billentyű: "_852);
-  msg += xbase::utf8_to_cp852(text);
+  std::string msg = std::string("Ismeretlen billentyű: "_852) + xbase::utf8_to_cp852(text);
   screen_.put(Screen::kRows - 1, 0, msg.substr(0, Screen::kCols), make_attr(14, 0));
 }
 

@@ -8,8 +8,7 @@ using namespace term;
 using namespace xbase::literals;
 
 TEST(KeyScript, TokensBecomeKeys) {
-  KeyScript s;
-  s = parse_key_script("Ő{Enter*2}\n{PgDn}{F1}{Shift+F1}{Ctrl+F3}{Alt+C}{Ctrl+U}{{{Wait}{Click 3,40}{RClick 0,0}{DClick 1,2}");
+  KeyScript s = parse_key_script("Ő{Enter*2}\n{PgDn}{F1}{Shift+F1}{Ctrl+F3}{Alt+C}{Ctrl+U}{{{Wait}{Click 3,40}{RClick 0,0}{DClick 1,2}");
   ASSERT_TRUE(s.ok()) << s.error;
   std::vector<Key> want;
   want = {static_cast<unsigned char>("Ő"_852[0]), K_ENTER, K_ENTER, K_PGDN, K_F1, K_SH_F1,
