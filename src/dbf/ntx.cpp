@@ -708,24 +708,40 @@ std::uint32_t NtxFile::go_to(std::string_view key, std::uint32_t recno) {
   return r;
 }
 
+namespace {
+// The pages moved under the cursor (this or another process changed the
+// index): finds the current entry again by its key and record number. The
+// cursor then stands on that entry or, when it is gone, on the one after it
+// (*exact false); an empty stack means nothing is left after it. false on a
+// read error.
+bool relocate(NtxFile::Impl& im, Cursor& cur, const std::string& key, std::uint32_t rec, bool* exact) {
+  *exact = false;
+  if (!cur.seek(key, rec, true)) {
+    im.stack.clear();
+    return false;
+  }
+  if (im.stack.empty()) return true;
+  const Page* p = cur.page(im.stack.back().off);
+  if (!p) return false;
+  int i = im.stack.back().i;
+  *exact = compare_entry(key_at(*p, i, im.key_size), p->recno[static_cast<std::size_t>(i)], key, rec, true) == 0;
+  return true;
+}
+
+bool cursor_moved(const NtxFile::Impl& im) {
+  return !im.cursor_valid || im.cursor_counter != im.counter || im.stack.empty();
+}
+}  // namespace
+
 std::uint32_t NtxFile::next() {
   NTX_READ_GUARD();
   if (cur_recno_ == 0) return 0;
-  if (!impl_->cursor_valid || impl_->cursor_counter != impl_->counter || impl_->stack.empty()) {
-    // The pages moved under us: find our entry again by its key.
-    std::string key = cur_key_;
-    std::uint32_t rec = cur_recno_;
-    if (!cur.seek(key, rec, true)) {
-      impl_->stack.clear();
+  if (cursor_moved(*impl_)) {
+    bool exact;
+    if (!relocate(*impl_, cur, cur_key_, cur_recno_, &exact) || impl_->stack.empty() || !exact)
+      // An error, the end, or our entry is gone and the next one is already
+      // where we stand.
       return fill_current(*impl_, path_, last_status_, last_error_, cur_key_, cur_recno_);
-    }
-    if (impl_->stack.empty()) return fill_current(*impl_, path_, last_status_, last_error_, cur_key_, cur_recno_);
-    const Page* p = cur.page(impl_->stack.back().off);
-    if (!p) return 0;
-    bool exact = compare_entry(key_at(*p, impl_->stack.back().i, impl_->key_size),
-                               p->recno[static_cast<std::size_t>(impl_->stack.back().i)], key, rec, true) == 0;
-    // Our entry is gone: the one after it is already where we stand.
-    if (!exact) return fill_current(*impl_, path_, last_status_, last_error_, cur_key_, cur_recno_);
   }
   if (!cur.step_forward()) impl_->stack.clear();
   return fill_current(*impl_, path_, last_status_, last_error_, cur_key_, cur_recno_);
@@ -734,13 +750,10 @@ std::uint32_t NtxFile::next() {
 std::uint32_t NtxFile::prev() {
   NTX_READ_GUARD();
   if (cur_recno_ == 0) return 0;
-  if (!impl_->cursor_valid || impl_->cursor_counter != impl_->counter || impl_->stack.empty()) {
-    std::string key = cur_key_;
-    std::uint32_t rec = cur_recno_;
-    if (!cur.seek(key, rec, true)) {
-      impl_->stack.clear();
+  if (cursor_moved(*impl_)) {
+    bool exact;
+    if (!relocate(*impl_, cur, cur_key_, cur_recno_, &exact))
       return fill_current(*impl_, path_, last_status_, last_error_, cur_key_, cur_recno_);
-    }
     if (impl_->stack.empty()) {
       // Everything left is before us.
       if (!cur.descend_right(impl_->root) || !cur.settle_backward()) impl_->stack.clear();

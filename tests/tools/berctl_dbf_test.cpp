@@ -1,6 +1,8 @@
 // berctl dbf: the commands an administrator runs on a live data directory.
 #include <gtest/gtest.h>
 
+#include "common/run_command.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,21 +15,8 @@
 
 namespace {
 
-struct CmdResult {
-  std::string out;
-  int status;
-};
-
-CmdResult berctl(const std::string& args) {
-  std::string cmd = std::string(BER_BINARY_DIR) + "/berctl " + args + " 2>&1";
-  CmdResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
-}
+using testing_support::berctl;
+using CmdResult = testing_support::CommandResult;
 
 class BerctlDbf : public ::testing::Test {
  protected:

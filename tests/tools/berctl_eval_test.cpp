@@ -1,29 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include "common/run_command.h"
+
 #include <string>
-#include <sys/wait.h>
 
-namespace {
-
-struct CmdResult {
-  std::string out;
-  int status;
-};
-
-CmdResult berctl(const std::string& args) {
-  std::string cmd = std::string(BER_BINARY_DIR) + "/berctl " + args + " 2>&1";
-  CmdResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
-}
-
-}  // namespace
+using testing_support::berctl;
+using CmdResult = testing_support::CommandResult;
 
 TEST(BerctlEval, PrintsEachTypeOnOneLine) {
   struct {

@@ -4,6 +4,8 @@
 // nothing, and a seed gives the same company twice.
 #include <gtest/gtest.h>
 
+#include "common/run_command.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -21,20 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CmdResult {
-  std::string out;
-  int status;
-};
+using CmdResult = testing_support::CommandResult;
 
-CmdResult run(const std::string& cmd) {
-  CmdResult r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
-}
+CmdResult run(const std::string& cmd) { return testing_support::run_command(cmd); }
 
 CmdResult berctl(const std::string& args) {
   return run(std::string(BER_BINARY_DIR) + "/berctl " + args + " --data " + BER_SOURCE_DIR + "/data");
