@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codes/calendar.h"
 #include "xbase/codepage.h"
 
 namespace codes {
@@ -57,6 +58,17 @@ std::string HUNGORD(std::string_view text) {
 void register_functions(xbase::Functions& f) {
   f.add(xbase::FunctionDef{"HUNGORD", 1, 1,
                            [](const xbase::Args& a, xbase::Value& out) { out.set_text(HUNGORD(a.text(0))); }, true});
+  f.add(xbase::FunctionDef{"UNNEP", 1, 1,
+                           [](const xbase::Args& a, xbase::Value& out) { out = xbase::Value::logical(UNNEP(a.date(0))); },
+                           true});
+  f.add(xbase::FunctionDef{"BANKNAP", 2, 2,
+                           [](const xbase::Args& a, xbase::Value& out) {
+                             // A count beyond a century of days is a typing error, not a payment term.
+                             const long n = a.integer(1);
+                             if (n > 36600) a.fail();
+                             out = xbase::Value::number(BANKNAP(a.date(0), n));
+                           },
+                           true});
 }
 
 }  // namespace codes
