@@ -13,6 +13,7 @@
 #include "store/messages.h"
 #include "store/session.h"
 #include "term/color.h"
+#include "ui/calendar.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/session.h"
@@ -156,7 +157,7 @@ void KEZDKEP() {
   {
     ui::Form form(con);
     form.set_escape(true);
-    form.add(27, 24, "KDATE", kdate);
+    form.add(27, 24, "KDATE", kdate).read_with(ui::GETCALENDARREADER);
     if (form.read() == ui::ReadResult::Escaped) end_with("");
   }
 
