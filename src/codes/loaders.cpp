@@ -1,0 +1,206 @@
+#include "codes/loaders.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "codes/tables.h"
+#include "dbf/workareas.h"
+#include "store/access.h"
+#include "store/session.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace codes {
+
+using namespace xbase::literals;
+
+namespace {
+
+std::map<std::string, std::vector<xbase::Value>, std::less<>>& columns() {
+  static std::map<std::string, std::vector<xbase::Value>, std::less<>> c;
+  return c;
+}
+
+xbase::Memvars& mv() { return xbase::Memvars::global(); }
+
+struct Rows {
+  std::vector<std::string> names;              // field names, upper case
+  std::vector<std::vector<xbase::Value>> rows;  // in code order
+  int field(std::string_view n) const {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == n) return static_cast<int>(i);
+    return -1;
+  }
+  std::string text(std::size_t r, std::string_view n) const {
+    const int f = field(n);
+    return f < 0 ? std::string() : rows[r][static_cast<std::size_t>(f)].str;
+  }
+};
+
+// Reads a code table whole, sorted by its code field (the first field).
+// `close_open` closes it when it was found open under its alias.
+bool read_table(const std::string& dir, std::string_view stem, bool close_open, Rows* out) {
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  const int open_area = wa.area_of(stem);
+  const std::string path = store::file_in(dir, std::string(stem) + store::text_value("EV"));
+  if (open_area != 0) {
+    wa.select(open_area);
+  } else {
+    wa.select(0);
+    if (!store::NETUSE(path, stem, true, 5)) {
+      store::message(store::open_failure_message(path));
+      wa.select(before);
+      return false;
+    }
+  }
+  dbf::Table& t = *wa.table();
+  for (const dbf::Field& f : t.fields()) out->names.push_back(xbase::upper(f.name));
+  const std::uint32_t keep = t.recno();
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    std::vector<xbase::Value> row(out->names.size());
+    for (int i = 0; i < t.field_count(); ++i) t.get(i, row[static_cast<std::size_t>(i)]);
+    out->rows.push_back(std::move(row));
+  }
+  // Code order whatever index the table has open.
+  std::stable_sort(out->rows.begin(), out->rows.end(),
+                   [](const auto& a, const auto& b) { return a[0].str < b[0].str; });
+  if (open_area == 0 || close_open) {
+    wa.close();
+  } else if (keep != 0) {
+    t.go_to(keep);
+  }
+  wa.select(before);
+  return true;
+}
+
+// code + separator + name per record; `blank_width` > 0 gives one blank
+// entry of that width for an empty table.
+Entries code_list(const Rows& r, std::string_view code, std::string_view name, std::string_view sep,
+                  std::size_t blank_width) {
+  Entries e;
+  for (std::size_t i = 0; i < r.rows.size(); ++i) e.push_back(r.text(i, code) + std::string(sep) + r.text(i, name));
+  if (e.empty() && blank_width > 0) e.emplace_back(blank_width, ' ');
+  return e;
+}
+
+// The code list printed for F1 inside the picker: a plain list of the
+// entries, one a line.
+void print_list(std::string_view stem, const Entries& e) {
+  std::ofstream out(print_file(stem), std::ios::binary | std::ios::trunc);
+  for (const std::string& s : e) out << s << "\r\n";
+}
+
+}  // namespace
+
+const std::vector<xbase::Value>* column(std::string_view name) {
+  const auto it = columns().find(xbase::upper(name));
+  return it == columns().end() ? nullptr : &it->second;
+}
+
+std::string print_file(std::string_view stem) {
+  std::string us(xbase::alltrim(store::text_value("XUS")));
+  if (us.empty()) us = std::to_string(getpid());
+  return store::file_in(store::dirs().common, std::string(stem) + "_" + xbase::lower(us) + ".prn");
+}
+
+bool JOGCIMBE() {
+  Rows r;
+  if (!read_table(store::dirs().common, "jogcim", true, &r)) return false;
+  for (std::size_t f = 0; f < r.names.size(); ++f) {
+    std::vector<xbase::Value> col;
+    for (const auto& row : r.rows) col.push_back(row[f]);
+    columns()["J" + r.names[f]] = std::move(col);
+  }
+  std::vector<xbase::Value> vala, vpot;
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const std::string jell(xbase::alltrim(r.text(i, "JELL")));
+    vala.push_back(xbase::Value::logical(jell == "1"));
+    vpot.push_back(xbase::Value::logical(jell == "2" || jell == "3" || jell == "4" || jell == "5"));
+  }
+  columns()["JVALA"] = std::move(vala);
+  columns()["JVPOT"] = std::move(vpot);
+  Entries kjogcim = code_list(r, "JOGCIM", "JCNEV", " ", 0);
+  // The special-supplement codes: the later title in code order wins.
+  if (const Entries* psp = list("KPSP"))
+    for (const std::string& e : *psp) mv().set(e.substr(0, 2) + "kod", xbase::Value::text("   "));
+  std::string efojc;
+  const std::string efoasz(xbase::alltrim(store::text_value("EFOASZ")));
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const std::string psp(xbase::alltrim(r.text(i, "PSP")));
+    if (!psp.empty()) mv().set(psp + "kod", xbase::Value::text(r.text(i, "JOGCIM")));
+    if (!efoasz.empty() && r.text(i, "ASZO1").find(efoasz) != std::string::npos) efojc += r.text(i, "JOGCIM") + ",";
+  }
+  mv().set("EFOJC", xbase::Value::text(efojc));
+  print_list("jclist", kjogcim);
+  set_list("KJOGCIM", std::move(kjogcim));
+  return true;
+}
+
+bool LEVKODBE() {
+  Rows r;
+  if (!read_table(store::dirs().common, "levkod", true, &r)) return false;
+  Entries klevkod = code_list(r, "LEVKOD", "LEVNEV", "  ", 0);
+  std::vector<xbase::Value> pri, ppar;
+  std::string post;
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const int f = r.field("LEVPRI");
+    pri.push_back(f < 0 ? xbase::Value::number(0) : r.rows[i][static_cast<std::size_t>(f)]);
+    ppar.push_back(xbase::Value::text(r.text(i, "PPAR")));
+    if (post.empty() && xbase::upper(r.text(i, "LEVNEV")).starts_with("POSTA")) post = r.text(i, "LEVKOD");
+  }
+  columns()["LEVPR"] = std::move(pri);
+  columns()["JPPAR"] = std::move(ppar);
+  mv().set("POST", xbase::Value::text(post));
+  print_list("levjcl", klevkod);
+  set_list("KLEVKOD", std::move(klevkod));
+  return true;
+}
+
+bool BKTGHBE() {
+  Rows r;
+  if (!read_table(store::dirs().company, "bktgh", false, &r)) return false;
+  // The blank entry is as wide as code, blank and name together (35).
+  set_list("KBKTGH", code_list(r, "BKTGH", "BKTGHNEV", " ", 35));
+  return true;
+}
+
+bool EGYSEGBE() {
+  Rows r;
+  if (!read_table(store::dirs().company, "egyseg", false, &r)) return false;
+  mv().set("VANKIF", xbase::Value::logical(!r.rows.empty()));
+  set_list("KEGYSEG", code_list(r, "EGYSEG", "EGYSEGNEV", " ", 35));
+  return true;
+}
+
+bool SZAKMABE() {
+  Rows r;
+  if (!read_table(store::dirs().company, "szakma", false, &r)) return false;
+  set_list("KSZAK", code_list(r, "SZAK", "SZNEV", " ", 35));
+  return true;
+}
+
+bool KIFOGVISZ() {
+  std::ofstream out(print_file("fogvisz"), std::ios::binary | std::ios::trunc);
+  out << store::text_value("DUPLEXBE") << "\r\n"
+      << std::string_view("Kód   megnevezés           szha  btbj  bnyj  btej  bpej   alk.m"_852) << "\r\n";
+  for (const FogviszRow& r : fogvisz()) {
+    out << r.entry;
+    for (int f : r.flags) out << "    " << f << ' ';
+    out << "  " << r.fvisz << "\r\n";
+  }
+  return static_cast<bool>(out);
+}
+
+void register_operations() {
+  ui::register_operation("BKTGHBE", [] { return BKTGHBE(); });
+  ui::register_operation("JOGCIMBE", [] { return JOGCIMBE(); });
+  ui::register_operation("LEVKODBE", [] { return LEVKODBE(); });
+  ui::register_operation("EGYSEGBE", [] { return EGYSEGBE(); });
+}
+
+}  // namespace codes

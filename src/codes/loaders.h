@@ -1,0 +1,42 @@
+// The code lists loaded from the code tables on disk: pay titles, deduction
+// codes, cost centres, paying units and trades. Each loader runs at start
+// and again after its table was edited (the reload operations of the
+// record menu).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace codes {
+
+// A column of a loaded table, one value per record in code order (the
+// pay-title columns "J" + field name, JVALA, JVPOT, LEVPR, JPPAR); nullptr
+// when not loaded.
+const std::vector<xbase::Value>* column(std::string_view name);
+
+// Each loader uses the table when it is open under its alias (JOGCIMBE and
+// LEVKODBE then close it, as the start expects), otherwise opens it shared
+// in a free work area and closes it again. False (with the message shown)
+// when the table would not open; the lists keep what they had.
+bool JOGCIMBE();   // jogcim<YY>, common: KJOGCIM, the J columns, PSP codes, EFOJC
+bool LEVKODBE();   // levkod<YY>, common: KLEVKOD, LEVPR, JPPAR, POST
+bool BKTGHBE();    // bktgh<YY>, company: KBKTGH
+bool EGYSEGBE();   // egyseg<YY>, company: KEGYSEG, VANKIF
+bool SZAKMABE();   // szakma<YY>, company: KSZAK
+
+// Writes the legal-relation table into this workstation's fogvisz print
+// file; false when it could not be written.
+bool KIFOGVISZ();
+
+// Where this workstation writes a code-list print file (`stem` e.g.
+// "jclist"): in the common directory, named with the workstation's user
+// code so that two workstations never write the same file.
+std::string print_file(std::string_view stem);
+
+// Registers the reload operations BKTGHBE, JOGCIMBE, LEVKODBE, EGYSEGBE.
+void register_operations();
+
+}  // namespace codes

@@ -1,0 +1,143 @@
+// The lists loaded from the code tables: pay titles, deduction codes, cost
+// centres and paying units.
+#include "codes/loaders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "codes/tables.h"
+#include "dbf/table.h"
+#include "store/create.h"
+#include "store/session.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace {
+
+using xbase::Value;
+using Row = std::vector<std::pair<std::string, Value>>;
+
+class Loaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "loadertest-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    common = root + "/BER";
+    company = root + "/DEMO/2025";
+    std::filesystem::create_directories(common);
+    std::filesystem::create_directories(company);
+    store::set_dirs({company, common, company});
+    store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
+    xbase::Memvars& m = xbase::Memvars::global();
+    m.set("EV", Value::text("25"));
+    m.set("HALO", Value::logical(false));
+    m.set("EFOASZ", Value::text("700"));
+    m.set("XUS", Value::text("01"));
+    store::areas().close_all();
+    codes::TOMBOK();  // no calendar here: the fixed lists are what matters
+    messages.clear();
+  }
+  void TearDown() override {
+    store::areas().close_all();
+    std::filesystem::remove_all(root);
+  }
+  void table(const std::string& path, const std::vector<Row>& rows) {
+    std::string error;
+    ASSERT_EQ(store::create_table(path, &error), dbf::Status::kOk) << error;
+    dbf::Status st;
+    auto t = dbf::Table::open(path + ".dbf", dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    for (const Row& r : rows) {
+      t->append_blank();
+      for (const auto& [f, v] : r) t->put(t->field_index(f), v);
+    }
+    t->commit();
+  }
+  std::string text(const char* name) { return xbase::Memvars::global().get(name).str; }
+
+  std::string root, common, company;
+  std::vector<std::string> messages;
+};
+
+Row title(const char* code, const char* name, const char* jell, const char* psp, const char* aszo1) {
+  return {{"JOGCIM", Value::text(code)}, {"JCNEV", Value::text(name)}, {"JELL", Value::text(jell)},
+          {"PSP", Value::text(psp)},     {"ASZO1", Value::text(aszo1)}};
+}
+
+TEST_F(Loaders, PayTitlesInCodeOrder) {
+  // Written out of order: the lists come in code order all the same.
+  table(common + "/jogcim25", {title("300", "Vasarnap B", "3", "VA", ""), title("100", "Alapber", "1", "", "0001a"),
+                               title("200", "Vasarnap A", "3", "VA", ""), title("700", "EFO", "6", "", "700 b")});
+  ASSERT_TRUE(codes::JOGCIMBE());
+  const codes::Entries* k = codes::list("KJOGCIM");
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->size(), 4u);
+  EXPECT_EQ((*k)[0], "100 " + xbase::padr("Alapber", 28));
+  EXPECT_EQ(codes::find("KJOGCIM", "300"), 2u);
+  EXPECT_EQ(codes::find("KJOGCIM", "999"), codes::kNotFound);
+  const auto* jell = codes::column("JJELL");
+  ASSERT_NE(jell, nullptr);
+  EXPECT_EQ((*jell)[0].str, "1");
+  EXPECT_TRUE((*codes::column("JVALA"))[0].log);
+  EXPECT_TRUE((*codes::column("JVPOT"))[1].log);
+  EXPECT_FALSE((*codes::column("JVPOT"))[3].log);
+  EXPECT_EQ(text("VAkod"), "300");  // the later title in code order
+  EXPECT_EQ(text("MSkod"), "   ");
+  EXPECT_EQ(text("EFOJC"), "700,");
+  std::ifstream prn(codes::print_file("jclist"));
+  std::stringstream ss;
+  ss << prn.rdbuf();
+  EXPECT_NE(ss.str().find("300 Vasarnap B"), std::string::npos);
+}
+
+TEST_F(Loaders, DeductionCodesAndThePostalOne) {
+  table(common + "/levkod25", {{{"LEVKOD", Value::text("02")}, {"LEVNEV", Value::text("Posta utalas")},
+                                {"LEVPRI", Value::number(3)}},
+                               {{"LEVKOD", Value::text("01")}, {"LEVNEV", Value::text("Letiltas")},
+                                {"LEVPRI", Value::number(1)}, {"PPAR", Value::text("100")}}});
+  ASSERT_TRUE(codes::LEVKODBE());
+  EXPECT_EQ(codes::entry("KLEVKOD", 0).substr(0, 12), "01  Letiltas");
+  EXPECT_EQ((*codes::column("LEVPR"))[1].num, 3);
+  EXPECT_EQ((*codes::column("JPPAR"))[0].str, "100");
+  EXPECT_EQ(text("POST"), "02");
+}
+
+TEST_F(Loaders, EmptyCostCentresGiveOneBlankEntry) {
+  table(company + "/bktgh25", {});
+  ASSERT_TRUE(codes::BKTGHBE());
+  ASSERT_EQ(codes::list("KBKTGH")->size(), 1u);
+  EXPECT_EQ(codes::entry("KBKTGH", 0), std::string(35, ' '));
+}
+
+TEST_F(Loaders, PayingUnitsSetVankif) {
+  table(company + "/egyseg25", {{{"EGYSEG", Value::text("0002")}, {"EGYSEGNEV", Value::text("Bolt")}}});
+  ASSERT_TRUE(codes::EGYSEGBE());
+  EXPECT_TRUE(xbase::Memvars::global().get("VANKIF").log);
+  EXPECT_EQ(codes::entry("KEGYSEG", 0).substr(0, 9), "0002 Bolt");
+}
+
+TEST_F(Loaders, MissingTableIsReportedAndTheListKept) {
+  table(company + "/bktgh25", {{{"BKTGH", Value::text("K1")}, {"BKTGHNEV", Value::text("Iroda")}}});
+  ASSERT_TRUE(codes::BKTGHBE());
+  std::filesystem::remove(company + "/bktgh25.dbf");
+  EXPECT_FALSE(codes::BKTGHBE());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(codes::list("KBKTGH")->size(), 1u);
+  EXPECT_FALSE(codes::SZAKMABE());
+}
+
+TEST_F(Loaders, LegalRelationPrintFile) {
+  ASSERT_TRUE(codes::KIFOGVISZ());
+  std::ifstream prn(codes::print_file("fogvisz"));
+  std::string line;
+  int lines = 0;
+  while (std::getline(prn, line)) ++lines;
+  EXPECT_EQ(lines, 27);  // control line, heading, 25 relations
+  EXPECT_NE(codes::print_file("fogvisz"), codes::print_file("jclist"));
+}
+
+}  // namespace
