@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "dbf/names.h"
 #include "store/access.h"
+#include "store/bongesz.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "ui/browse.h"
@@ -164,28 +165,8 @@ void LOGNEZ() {
   const int previous = wa.current();
   dbf::Table* t = open_log(8, "Más zárolta!  "_852);
   if (t) {
-    // The log is small: its rows are read into the grid, which only shows them.
-    std::vector<std::string> names;
-    for (const dbf::Field& f : t->fields()) names.push_back(f.name);
-    std::vector<std::vector<xbase::Value>> rows;
-    for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
-      std::vector<xbase::Value> row(names.size());
-      for (std::size_t i = 0; i < names.size(); ++i) t->get(static_cast<int>(i), row[i]);
-      rows.push_back(std::move(row));
-    }
-    wa.close();
-    ui::VectorRowSource source(names, std::move(rows));
-    term::Console& con = ui::console();
-    const term::SavedRegion saved = con.screen().save_all();
-    ui::Browse grid(con, source, 3, 1, 27, 94);
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) grid.add_column(ui::BrowseColumn{i, {}, {}});
-    grid.set_handler([](ui::Browse&, ui::BrowseEvent ev, term::Key k) {
-      if (ev == ui::BrowseEvent::Key && (k == term::K_ESC || k == term::K_ENTER)) return ui::BrowseAction::Stop;
-      if (ev == ui::BrowseEvent::Empty) return ui::BrowseAction::Stop;
-      return ui::BrowseAction::Continue;
-    });
-    grid.run();
-    con.screen().restore(saved);
+    store::BONGESZ("log");
+    wa.close(wa.area_of("log"));
   }
   wa.select(previous);
 }

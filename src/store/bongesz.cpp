@@ -1,0 +1,332 @@
+#include "store/bongesz.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "store/access.h"
+#include "store/session.h"
+#include "ui/dialogs.h"
+#include "ui/named_values.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/strings.h"
+
+using namespace xbase::literals;
+using term::Key;
+
+namespace store {
+
+// ---- the rows of a work area ----
+
+void TableRowSource::go_top() { table().go_top(); }
+
+void TableRowSource::go_bottom() { table().go_bottom(); }
+
+long TableRowSource::skip(long n) {
+  dbf::Table& t = table();
+  if (t.eof()) t.go_bottom();
+  long moved = 0;
+  const long step = n < 0 ? -1 : 1;
+  while (moved != n) {
+    if (t.skip(step) != dbf::Status::kOk) break;
+    if (step > 0 && t.eof()) {
+      t.go_bottom();
+      break;
+    }
+    if (step < 0 && t.bof()) break;
+    moved += step;
+  }
+  return moved;
+}
+
+bool TableRowSource::empty() const {
+  dbf::Table& t = table();
+  const std::uint32_t was = t.recno();
+  const bool wasEof = t.eof();
+  t.go_top();
+  const bool none = t.eof();
+  if (!wasEof && was != 0) t.go_to(was);
+  return none;
+}
+
+long TableRowSource::bookmark() const { return static_cast<long>(table().recno()); }
+
+void TableRowSource::go_to(long b) { table().go_to(static_cast<std::uint32_t>(b)); }
+
+long TableRowSource::count() const { return static_cast<long>(table().reccount()); }
+
+int TableRowSource::field_count() const { return table().field_count(); }
+
+std::string TableRowSource::field_name(int i) const {
+  if (i < 0 || i >= field_count()) return {};
+  return table().fields()[static_cast<std::size_t>(i)].name;
+}
+
+xbase::Value TableRowSource::field(int i) const {
+  xbase::Value v;
+  table().get(i, v);
+  return v;
+}
+
+bool TableRowSource::set_field(int i, const xbase::Value& v) {
+  areas_.select(area_);
+  return write_locked([&](dbf::Table& t) { t.put(i, v); });
+}
+
+bool TableRowSource::append() {
+  areas_.select(area_);
+  return append_locked([](dbf::Table&) {});
+}
+
+// ---- the browser's rules ----
+
+namespace {
+
+bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+}  // namespace
+
+std::string bongesz_name(std::string_view alias) {
+  std::string name = lower(xbase::rtrim(std::string(alias)));
+  const std::string ev(xbase::rtrim(text_value("EV")));
+  // Monthly and yearly tables carry the year; "t1041" is a name, not a year.
+  if (ev.size() == 2 && name.size() > 2 && name.compare(name.size() - 2, 2, ev) == 0 && name != "t1041")
+    name.resize(name.size() - 2);
+  return name;
+}
+
+bool bongesz_editable(std::string_view name, std::string_view field) {
+  if (one_of(name, {"mnypenz", "onpe", "feor", "tb", "evgyer", "evcskn", "evlhaa", "evcsjk", "szkhjc", "telrep",
+                    "vegzett"}))
+    return true;
+  const std::string f = xbase::upper(xbase::rtrim(std::string(field)));
+  if (f.rfind("KIES", 0) == 0) return true;
+  return one_of(f, {"NYUGALAP", "TEBALAP", "OREND", "BREND", "NYJARA", "UZAR", "NY", "BSZ", "NBSZ", "TBNAP",
+                    "TAPBTLAN", "LEZAR", "FMIDO", "FVISZ", "ETBKEZD", "ETBVEG", "APASZKT", "BKTGH", "TFT", "TSZAZ",
+                    "NYILAT"});
+}
+
+bool bongesz_appends(std::string_view name) {
+  return one_of(name, {"kiesok", "evgyer", "evcskn", "evlhaa", "szkhjc", "telrep", "vegzett"});
+}
+
+bool bongesz_deletes(std::string_view name) { return name != "eseti"; }
+
+bool bongesz_packs(std::string_view name) { return name == "t1041" || name == "atal"; }
+
+bool delete_and_pack(dbf::WorkAreas& areas, int area) {
+  dbf::Table* t = areas.table(area);
+  if (t == nullptr) return false;
+  const std::uint32_t rec = t->recno();
+  if (t->eof() || rec == 0) return false;
+  if (!t->shared()) {
+    areas.select(area);
+    if (!RECLOCK(5)) {
+      message("Más matat itt!"_852);
+      return false;
+    }
+    t->delete_record();
+    t->commit();
+    t->unlock_all();
+    t->pack();
+    t->go_top();
+    return true;
+  }
+  // A shared table can be packed only by having it alone: it is closed and
+  // opened exclusively once; when another workstation has it open the
+  // record stays and the table is opened shared again.
+  const std::string path = t->path();
+  const std::string alias = t->alias;
+  std::vector<std::string> indexes;
+  for (int i = 0; i < t->index_count(); ++i) indexes.push_back(t->index(i)->path());
+  const int order = t->order();
+  auto reopen = [&](bool shared) {
+    std::string error;
+    areas.select(area);
+    if (areas.use(path, alias, dbf::OpenOptions{shared, false}, &error) != dbf::Status::kOk) return false;
+    dbf::Table* n = areas.table(area);
+    for (const std::string& ix : indexes)
+      if (n->open_index(ix, &error) != dbf::Status::kOk) return false;
+    n->set_order(order);
+    return true;
+  };
+  areas.close(area);
+  if (!reopen(false)) {
+    const bool back = reopen(true);
+    message(std::string("Más matatja!  "_852) + std::filesystem::path(path).filename().string());
+    if (back) areas.table(area)->go_to(rec);
+    return false;
+  }
+  dbf::Table* x = areas.table(area);
+  bool done = x->go_to(rec) == dbf::Status::kOk && x->delete_record() == dbf::Status::kOk &&
+              x->commit() == dbf::Status::kOk && x->pack() == dbf::Status::kOk;
+  if (!done) message(x->last_error());
+  areas.close(area);
+  if (!reopen(true)) {
+    message(std::string("Más matatja!  "_852) + std::filesystem::path(path).filename().string());
+    return false;
+  }
+  areas.table(area)->go_top();
+  return done;
+}
+
+// ---- the browse ----
+
+namespace {
+
+void status_line(std::string_view text) {
+  term::Console& con = ui::console();
+  con.screen().fill(29, 0, 29, term::Screen::kCols - 1, ' ', term::make_attr(7, 0));
+  if (!text.empty()) con.say(29, 2, text, term::make_attr(7, 0));
+}
+
+std::string trimmed_field(dbf::Table& t, std::string_view name) {
+  int i = t.field_index(name);
+  if (i < 0) return {};
+  xbase::Value v;
+  t.get(i, v);
+  return v.type == xbase::Type::Char ? std::string(xbase::rtrim(v.str)) : std::string();
+}
+
+// Days of the month in the absence table: 1 .. 31, the end not before the
+// start.
+bool day_ok(const xbase::Value& v) { return v.type == xbase::Type::Num && v.num >= 0 && v.num <= 31; }
+
+}  // namespace
+
+ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::string& name,
+                          const std::string& first_employee) {
+  using ui::BrowseAction;
+  auto& src = static_cast<TableRowSource&>(b.source());
+  dbf::Table& t = src.table();
+  static const std::array<std::string_view, 12> quiet{"mnypenz", "onpe",   "feor", "dolgozo", "evgyer", "evcskn",
+                                                       "evlhaa",  "t1041", "hozott", "log",   "evcsjk", "vegzett"};
+  if (std::find(quiet.begin(), quiet.end(), name) == quiet.end() && !t.eof()) {
+    std::string line;
+    if (name == "szkhjc" || name == "telrep")
+      line = trimmed_field(t, "HONAP") + " " + trimmed_field(t, "BKTGH");
+    else if (name == "evzar")
+      line = trimmed_field(t, "NEV");
+    else
+      line = trimmed_field(t, "SZEMSZAM") + " " + trimmed_field(t, "HONAP") + "  ";
+    status_line(line);
+  }
+  if (ev == ui::BrowseEvent::Empty && !bongesz_appends(name)) return BrowseAction::Stop;
+  if (ev == ui::BrowseEvent::HitBottom || ev == ui::BrowseEvent::Empty) {
+    if (!bongesz_appends(name) || (ev == ui::BrowseEvent::HitBottom && b.column() != 1)) return BrowseAction::Continue;
+    ui::set_named_int("MFEL", 2);  // "Nem" first
+    if (ui::ALKERD(0, "Uj rekord:", {"Igen", "Nem"}) != 1) return BrowseAction::Continue;
+    if (!b.append_row()) return BrowseAction::Redraw;
+    auto fill = [&](std::string_view field, const std::string& value) {
+      int i = t.field_index(field);
+      if (i >= 0) src.set_field(i, xbase::Value::text(value));
+    };
+    if (name == "szkhjc" || name == "telrep") {
+      fill("HONAP", " ");
+    } else {
+      fill("SZEMSZAM", first_employee);
+      if (name == "kiesok") fill("HONAP", text_value("HO"));
+    }
+    return BrowseAction::Redraw;
+  }
+  if (k == term::K_ESC) return BrowseAction::Stop;
+  if (k == term::K_ENTER || (k >= 32 && k <= 163)) {
+    const std::string field = src.field_name(b.current_column().field);
+    if (t.eof() || !bongesz_editable(name, field)) return BrowseAction::Continue;
+    ui::Check valid;
+    const std::string f = xbase::upper(field);
+    if (name == "kiesok" && (f == "KIESK" || f == "KIESV")) {
+      valid = [&t, f](ui::Form& form) {
+        xbase::Value v = *form.current()->var;
+        if (!day_ok(v)) return false;
+        if (f != "KIESV") return true;
+        xbase::Value start;
+        t.get(t.field_index("KIESK"), start);
+        return v.num == 0 || v.num >= start.num;
+      };
+    }
+    ui::CellEdit r = b.edit_cell(k == term::K_ENTER ? term::K_NONE : k, valid);
+    if (r == ui::CellEdit::NotStored) message("Más matat itt!"_852);
+    if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
+    return BrowseAction::Redraw;
+  }
+  if (k == term::K_CTRL_T && bongesz_deletes(name) && !t.eof()) {
+    ui::set_named_int("MFEL", 2);
+    if (ui::INEM("Biztos, hogy törölni akarja"_852) != 1) return BrowseAction::Redraw;
+    if (bongesz_packs(name)) {
+      delete_and_pack(areas(), src.area());
+      b.refresh();
+      return BrowseAction::Redraw;
+    }
+    areas().select(src.area());
+    if (!write_locked([](dbf::Table& tt) { tt.delete_record(); })) return BrowseAction::Redraw;
+    status_line("");
+    b.refresh();
+    return BrowseAction::Redraw;
+  }
+  return BrowseAction::Continue;
+}
+
+bool BONGESZ(std::string_view alias) {
+  dbf::WorkAreas& wa = areas();
+  const int area = wa.area_of(alias);
+  if (area == 0) return false;
+  const std::string name = bongesz_name(alias);
+  term::Console& con = ui::console();
+  const term::SavedRegion screen = con.screen().save_all();
+  const term::ColorSet colours = con.colors();
+  const bool hide_was = wa.hide_deleted();
+  // Deleted records disappear from the browse.
+  wa.set_hide_deleted(true);
+
+  TableRowSource src(wa, area);
+  src.go_top();
+  con.set_color(ui::named_colour("SZINDBE"));
+  con.screen().fill(3, 1, 28, 94, ' ', con.color());
+  con.screen().box(3, 1, 28, 94, term::frame_double(), con.color());
+  char count[16];
+  std::snprintf(count, sizeof count, "%5ld", src.count());
+  con.say(3, 90, count);
+  std::string bottom("ESC - kilépés"_852);
+  if (bongesz_deletes(name)) bottom += "     Ctrl/T - Törlés"_852;
+  int pad = std::max(0, 38 - static_cast<int>(bottom.size()));
+  bottom = std::string(static_cast<std::size_t>(pad / 2), '\xcd') + bottom +
+           std::string(static_cast<std::size_t>(pad - pad / 2), '\xcd');  // ═ in code page 852
+  con.say(28, 40, bottom);
+
+  ui::Browse grid(con, src, 4, 2, 27, 93);
+  grid.set_colors(con.colors());
+  for (int i = 0; i < src.field_count(); ++i) {
+    std::string pic;
+    if (name == "kiesok" && i < 3) pic = i == 0 ? "!!" : "@Z 99";
+    grid.add_column(ui::BrowseColumn{i, {}, pic});
+  }
+  const std::string first_employee;
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return VALTFUNC(b, ev, k, name, first_employee); });
+  grid.run();
+
+  wa.set_hide_deleted(hide_was);
+  if (dbf::Table* t = wa.table(area)) t->go_top();
+  status_line("");
+  con.set_colors(colours);
+  con.screen().restore(screen);
+  return true;
+}
+
+void register_bongesz() {
+  ui::register_operation("BONGESZ", [] { return BONGESZ(ui::named_text("OPARG")); });
+}
+
+}  // namespace store

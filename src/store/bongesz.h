@@ -1,0 +1,73 @@
+// The general table browser: any open table of the run's work areas in a
+// full-screen grid, with in-place editing of the columns that may be
+// corrected, new records where a table takes them, and deletion.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbf/workareas.h"
+#include "ui/browse.h"
+#include "ui/row_source.h"
+
+namespace store {
+
+// The rows of the table in one work area, in its current order, deleted
+// records hidden as the work areas say. Changes go through the store's
+// write pattern (record lock, change, commit, unlock).
+class TableRowSource : public ui::RowSource {
+ public:
+  TableRowSource(dbf::WorkAreas& areas, int area) : areas_(areas), area_(area) {}
+
+  void go_top() override;
+  void go_bottom() override;
+  long skip(long n) override;
+  bool empty() const override;
+  long bookmark() const override;
+  void go_to(long bookmark) override;
+  long count() const override;
+  int field_count() const override;
+  std::string field_name(int i) const override;
+  xbase::Value field(int i) const override;
+  bool set_field(int i, const xbase::Value& v) override;
+  bool append() override;
+
+  dbf::Table& table() const { return *areas_.table(area_); }
+  int area() const { return area_; }
+
+ private:
+  dbf::WorkAreas& areas_;
+  int area_;
+};
+
+// The table's name as the browser's rules know it: the alias in lower case
+// without the year's two digits ("kiesok25" is "kiesok").
+std::string bongesz_name(std::string_view alias);
+// May the cell of `field` be edited in place in the browse of `name`?
+bool bongesz_editable(std::string_view name, std::string_view field);
+// Does moving past the last row offer a new record?
+bool bongesz_appends(std::string_view name);
+// Does Ctrl+T delete (every table but the intra-month payments)?
+bool bongesz_deletes(std::string_view name);
+// Is the table packed at once after a deletion?
+bool bongesz_packs(std::string_view name);
+
+// Deletes the current record of the table in `area` and packs the table.
+// A shared table is packed only when nobody else has it open: otherwise
+// nothing is deleted and false is returned with the message shown. The
+// table is left open as it was (shared, same indexes and order).
+bool delete_and_pack(dbf::WorkAreas& areas, int area);
+
+// The key handler of the browse of `name`; `first_employee` is the
+// personal number a new record gets.
+ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, term::Key k, const std::string& name,
+                          const std::string& first_employee);
+
+// Browses the open table `alias` until Esc; false when no table has that
+// alias.
+bool BONGESZ(std::string_view alias);
+
+// Registers the menu operation BONGESZ (the alias in the named value OPARG).
+void register_bongesz();
+
+}  // namespace store
