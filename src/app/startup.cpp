@@ -15,6 +15,8 @@
 #include "app/statutory.h"
 #include "app/usage_log.h"
 #include "codes/hungord.h"
+#include "codes/loaders.h"
+#include "codes/tables.h"
 #include "dbf/names.h"
 #include "store/access.h"
 #include "store/buffer.h"
@@ -197,16 +199,28 @@ void settle_switches_from_constants() {
   store::areas().set_hide_deleted(true);
 }
 
-// Step 28: the two common code tables must open.
+// Step 28: the company's code tables are loaded; the two common ones must
+// open.
 void open_code_tables() {
+  set_flag("VANKIF", false);
+  for (const char* stem : {"egyseg", "szakma"}) {
+    if (dbf::find_existing((fs::path(store::dirs().company) / (stem + text("EV") + ".dbf")).string()).empty()) continue;
+    if (stem == std::string("egyseg") ? codes::EGYSEGBE() : codes::SZAKMABE())
+      codes::add_picker(stem == std::string("egyseg") ? "egyseg" : "szak");
+  }
+  codes::BKTGHBE();
   for (const char* stem : {"levkod", "jogcim"}) {
     const std::string path = store::file_in(store::dirs().common, stem + text("EV"));
     dbf::WorkAreas& wa = store::areas();
     wa.select(0);
     if (!store::NETUSE(path, stem, store::logical_value("HALO"), 5)) fail_and_quit(store::open_failure_message(path));
-    wa.close();
+    if (stem == std::string("levkod")) {
+      codes::LEVKODBE();
+    } else {
+      codes::KIFOGVISZ();
+      codes::JOGCIMBE();
+    }
   }
-  set_flag("VANKIF", false);
 }
 
 void write_munka_bat(const std::string& xus) {
@@ -218,6 +232,7 @@ void write_munka_bat(const std::string& xus) {
 void register_operations() {
   ui::register_operation("KARBAN", [] { return store::maintenance_from_menu(); });
   ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
+  codes::register_operations();
   // The exclusive phase before the month close in network mode.
   ui::register_operation("HOZARKARBAN", [] {
     if (!store::logical_value("HALO")) return true;
@@ -289,6 +304,7 @@ int start(const std::vector<std::string>& args) {
   set_run_hot_keys(store::logical_value("HALO"));
   set_flag("PRMS",
            !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
+  codes::TOMBOK();
   set_statutory_constants();
   set_setting_defaults();
   load_settings(store::dirs().common);
