@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +140,43 @@ TEST_F(Loaders, LegalRelationPrintFile) {
   while (std::getline(prn, line)) ++lines;
   EXPECT_EQ(lines, 27);  // control line, heading, 25 relations
   EXPECT_NE(codes::print_file("fogvisz"), codes::print_file("jclist"));
+}
+
+}  // namespace
+
+namespace {
+
+// The demonstration company that berctl makes: every loader reads its
+// tables, and the calendar gives April's holidays.
+TEST(DemoSuite, EveryLoaderReadsItsTable) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "codesdemo-XXXXXX").string();
+  const std::string root = mkdtemp(tmpl.data());
+  ASSERT_EQ(std::system((std::string(BER_BINARY_DIR) + "/berctl init-demo " + root + " >/dev/null 2>&1").c_str()), 0);
+  const std::string common = root + "/ORVANEK/BER", company = common + "/DEMO/2025";
+  store::set_dirs({company, common, company});
+  std::vector<std::string> messages;
+  store::set_message_handler([&](int, std::string_view t) { messages.emplace_back(t); });
+  xbase::Memvars& m = xbase::Memvars::global();
+  m.set("EV", Value::text("25"));
+  m.set("HO", Value::text("04"));
+  m.set("HALO", Value::logical(false));
+  store::areas().close_all();
+  EXPECT_TRUE(codes::TOMBOK());
+  EXPECT_EQ(m.get("FUNDAT1").str, "0418");
+  EXPECT_EQ(m.get("FUNDAT2").str, "0421");
+  EXPECT_TRUE(codes::JOGCIMBE());
+  EXPECT_TRUE(codes::LEVKODBE());
+  EXPECT_TRUE(codes::BKTGHBE());
+  EXPECT_TRUE(codes::EGYSEGBE());
+  for (const char* l : {"KJOGCIM", "KLEVKOD", "KBKTGH", "KEGYSEG"}) {
+    ASSERT_NE(codes::list(l), nullptr) << l;
+    EXPECT_FALSE(codes::list(l)->empty()) << l;
+    EXPECT_TRUE(std::is_sorted(codes::list(l)->begin(), codes::list(l)->end())) << l;
+  }
+  EXPECT_EQ(codes::column("JJOGCIM")->size(), codes::list("KJOGCIM")->size());
+  EXPECT_TRUE(messages.empty());
+  store::areas().close_all();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
