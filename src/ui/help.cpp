@@ -1,0 +1,197 @@
+#include "ui/help.h"
+
+#include <algorithm>
+
+#include "ui/form.h"
+#include "ui/named_values.h"
+#include "ui/pick_list.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/strings.h"
+
+using namespace xbase::literals;
+using namespace term;
+
+namespace ui {
+
+namespace {
+
+HelpLists g_lists;
+bool g_in_help = false;  // F1 inside the help itself does nothing
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+void wait_key_box(Console& con, int top, int left, const std::vector<std::string_view>& lines) {
+  int width = 0;
+  for (std::string_view l : lines) width = std::max(width, static_cast<int>(l.size()));
+  const int bottom = top + static_cast<int>(lines.size()) + 1;
+  con.screen().fill(top, left, bottom, left + width + 1, ' ', con.color());
+  con.screen().box(top, left, bottom, left + width + 1, frame_single(), con.color());
+  for (std::size_t i = 0; i < lines.size(); ++i) con.say(top + 1 + static_cast<int>(i), left + 1, lines[i]);
+  con.wait_key();
+}
+
+void general_help(Console& con) {
+  Screen& s = con.screen();
+  s.fill(0, 0, 28, Screen::kCols - 1, ' ', con.color());
+  s.box(0, 0, 28, Screen::kCols - 1, frame_double(), con.color());
+  static const std::string_view first[] = {
+      "F1   Segítség, kódtábla, felsorolás, ..."_852,
+      "F2   Kiesö idö, távollét oka, ideje"_852,
+      "F3   Időadatok bevitele teljes képernyőn"_852,
+      "F5   Kilépő utolsó munkanapot követő havi adatainak összesítése"_852,
+      "F8   Kivett szabadság, betegszabadság dolgozó törzsnél"_852,
+      "F9   Munkaszerződés nyomtatása"_852,
+      "F10  Megjegyzés dolgozónál"_852,
+      "Sh_F10    Dolgozó azonosítóival új törzs rekord létrehozása"_852,
+      "Ctrl_F3   Eltelt nap számítás"_852,
+  };
+  int r = 1;
+  for (std::string_view l : first) con.say(r++, 8, l);
+  const std::string up = "\x18" + std::string("         A kurzor az előző mezőre áll"_852);
+  const std::string down = "\x19" + std::string("         A kurzor a következő mezőre áll"_852);
+  const std::string_view second[] = {
+      "Alt_C     Mező vágólapra másolás"_852,
+      "Alt_V     Vágólap beszúrás a mezőbe"_852,
+      "Home      A kurzor a mező elejére áll"_852,
+      "End       A kurzor a mező végére áll "_852,
+      up,
+      down,
+      "PgDn      Befejezi a képernyő mezőinek beolvasását"_852,
+      "Ctrl_Y    Törlés a kurzortól a mező végéig"_852,
+      "Ctrl_U    Visszaadja a mező eredeti tartalmát"_852,
+      "Ins       Inzert mód be. Ismételt megnyomása felülirás mód"_852,
+      "Esc       Visszalépés"_852,
+  };
+  r = 11;
+  for (std::string_view l : second) con.say(r++, 8, l);
+  con.wait_key();
+  con.keyboard().stuff(K_RIGHT);
+}
+
+// The pick list of a code field; true when the field had one.
+bool code_list(Console& con, const std::string& field, int cursor_row) {
+  if (!g_lists.has_picker || !g_lists.entries || !g_lists.has_picker(field)) return false;
+  const std::vector<std::string>* entries = g_lists.entries(field);
+  if (entries == nullptr || entries->empty()) return false;
+  Form* form = Form::active();
+  const int field_width = form != nullptr ? form->current_width() : 0;
+  const std::string value = form != nullptr ? form->current_text() : std::string();
+
+  const int n = static_cast<int>(entries->size());
+  const bool fogvisz = field == "FOGVISZ";
+  int top = std::min(cursor_row + 1, fogvisz ? 4 : 10);
+  const int rows = std::max(1, std::min(n, 27 - top));
+  const int width = static_cast<int>((*entries)[0].size()) + (fogvisz ? 4 : 0);
+  const int left = width < 38 ? 93 - width : 2;
+
+  PickList p;
+  p.top = top;
+  p.left = left;
+  p.bottom = top + rows - 1;
+  p.right = left + width - 1;
+  p.entries = *entries;
+  if (g_lists.choosable) p.selectable = g_lists.choosable(field);
+  p.colors = con.colors();
+
+  // The list starts on the first entry that begins with what the field holds.
+  std::string key(xbase::rtrim(value));
+  if (field == "ASZO" && key.size() >= 5) key = key.substr(0, 4) + " " + key.substr(4, 1);
+  if (!key.empty()) {
+    for (int i = 0; i < n; ++i)
+      if ((*entries)[static_cast<std::size_t>(i)].compare(0, key.size(), key) == 0) {
+        p.start = i + 1;
+        break;
+      }
+  }
+  Screen& s = con.screen();
+  s.box(top - 1, left - 1, top + rows, left + width, frame_single(), con.color());
+  if (n > rows) s.put_cell(top + rows, left - 1 + (width + 2) / 2, 0x19, con.color());
+  const int chosen = pick_from_list(con, p);
+  if (chosen == 0) return true;
+  const std::string& e = (*entries)[static_cast<std::size_t>(chosen - 1)];
+  Keyboard& kb = con.keyboard();
+  if (field == "ASZO") {
+    // Row code and column letter.
+    kb.stuff(K_CTRL_Y);
+    kb.stuff_text(e.substr(0, 4) + (e.size() > 5 ? e.substr(5, 1) : std::string()));
+  } else {
+    const std::string v = e.substr(0, std::min<std::size_t>(e.size(), static_cast<std::size_t>(field_width)));
+    kb.stuff(K_HOME, 2);
+    kb.stuff(K_DEL, field_width);
+    kb.stuff_text(xbase::rtrim(v));
+  }
+  return true;
+}
+
+bool special_field(Console& con, const std::string& field, int cursor_row) {
+  const int top = std::min(cursor_row + 1, 24);
+  if (field == "KUL") {
+    wait_key_box(con, top, 40, {" 1,2,3,4 kifizetőhelyi jogvisz."_852, " 5,6,7,8 nem kifizetőhelyi jv. "_852});
+    return true;
+  }
+  if (field == "INDOK") {
+    wait_key_box(con, top, 40, {" külön adózó    "_852, " eltérő időpont "_852});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void set_help_lists(HelpLists lists) { g_lists = std::move(lists); }
+
+std::string help_field_name(std::string_view variable) {
+  std::string name = upper_ascii(xbase::rtrim(variable));
+  if (!name.empty() && (name[0] == 'X' || name[0] == 'Q')) name.erase(0, 1);
+  const std::size_t n = name.size();
+  if (n >= 2) {
+    const std::string last2 = name.substr(n - 2);
+    if (last2 >= "01" && last2 <= "12" && last2[0] >= '0' && last2[0] <= '1' && last2[1] >= '0' && last2[1] <= '9') {
+      name.resize(n - 2);
+      return name;
+    }
+  }
+  if (n >= 1 && name[n - 1] >= '0' && name[n - 1] <= '9') name.resize(n - 1);
+  return name;
+}
+
+void HELP(std::string_view /*procedure*/, int /*line*/, std::string_view variable) {
+  if (g_in_help) return;
+  g_in_help = true;
+  Console& con = console();
+  Keyboard& kb = con.keyboard();
+  kb.push_bindings();
+  for (Key k : {K_ESC, K_F1, K_PGUP, K_PGDN}) kb.unbind(k);
+  Screen& s = con.screen();
+  const int cursor_row = s.cursor_row();
+  const bool cursor_was = s.cursor_visible();
+  s.show_cursor(false);
+  const SavedRegion saved = s.save_all();
+  const ColorSet colours = con.colors();
+  con.set_color(named_colour("SZINHELP"));
+
+  const std::string field = help_field_name(variable);
+  if (!code_list(con, field, cursor_row) && !special_field(con, field, cursor_row)) general_help(con);
+
+  con.set_colors(colours);
+  s.restore(saved);
+  s.show_cursor(cursor_was);
+  kb.restore_bindings();
+  g_in_help = false;
+}
+
+void bind_help(Keyboard& kb) {
+  kb.bind(K_F1, [](Key) {
+    Form* f = Form::active();
+    if (f == nullptr || f->current() == nullptr) return;
+    HELP("", 0, f->current()->name);
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+#include "ui/help.h"
+
+#include <gtest/gtest.h>
+
+#include "session_fixture.h"
+#include "ui/form.h"
+
+using xbase::Value;
+
+TEST(Help, FieldNameOfAVariable) {
+  struct Case {
+    const char* variable;
+    const char* field;
+  } cases[] = {{"XPOT3", "POT"}, {"XCSK05", "CSK"}, {"XJOGCIM", "JOGCIM"}, {"QLEVKOD1", "LEVKOD"},
+               {"XKIES13", "KIES1"}, {"XNEV", "NEV"},     {"xfmido", "FMIDO"},   {"NAP12", "NAP"}};
+  for (const Case& c : cases) EXPECT_EQ(ui::help_field_name(c.variable), c.field) << c.variable;
+}
+
+namespace {
+
+// A pay-title field and a supplement field over one list of pay titles, of
+// which only the second is supplement-like.
+struct PickScreen : Session {
+  explicit PickScreen(const std::string& script) : Session(script) {
+    ui::Form::set_insert_mode(false);
+    ui::set_help_lists({
+        [this](std::string_view f) { return f == "JOGCIM" || f == "POT"; },
+        [this](std::string_view) { return &titles; },
+        [](std::string_view f) { return f == "POT" ? std::vector<bool>{false, true, false} : std::vector<bool>{}; },
+    });
+    ui::bind_help(con.keyboard());
+    form.add(5, 10, "XJOGCIM", jogcim);
+    form.add(6, 10, "XPOT3", pot);
+  }
+  ~PickScreen() { ui::set_help_lists({}); }
+  std::vector<std::string> titles{cp("1000 - alapbér      "), cp("2000 - pótlék       "), cp("3000 - prémium      ")};
+  Value jogcim = Value::text("2000");
+  Value pot = Value::text("    ");
+  ui::Form form{con};
+};
+
+}  // namespace
+
+TEST(Help, APickFillsTheFieldThroughTheKeyboardQueue) {
+  struct Case {
+    const char* keys;
+    const char* jogcim;
+    const char* pot;
+  } cases[] = {
+      // The list opens on the title the field holds; Down and Enter pick the
+      // next one, which replaces the field's text and moves on.
+      {"{F1}{Down}{Enter}{F1}{Down}{Enter}", "3000", "2000"},
+      // Esc leaves the field as it was.
+      {"{F1}{Esc}{Enter}{Enter}", "2000", "    "},
+      // A base-like title cannot be chosen on a supplement field.
+      {"{Enter}{F1}{Enter}{Esc}{Enter}", "2000", "    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PickScreen s(c.keys);
+    EXPECT_EQ(s.form.read(), ui::ReadResult::Accepted);
+    EXPECT_EQ(s.jogcim.str, c.jogcim);
+    EXPECT_EQ(s.pot.str, c.pot);
+  }
+}
+
+// The screen as it was when the first Esc was read.
+struct SnapshotDevice : term::HeadlessBackend {
+  term::Key read_key(int timeout_ms) override {
+    term::Key k = HeadlessBackend::read_key(timeout_ms);
+    if (k == term::K_ESC && !taken) {
+      snap = shown();
+      taken = true;
+    }
+    return k;
+  }
+  term::Screen snap;
+  bool taken = false;
+};
+
+TEST(Help, ThePickListOpensBelowTheFieldAtTheRightEdge) {
+  PickScreen s("");
+  SnapshotDevice dev;
+  dev.add_keys(term::parse_key_script("{F1}{Esc}{Enter}{Enter}").keys);
+  term::Console con(dev);
+  ui::set_console(&con);
+  ui::bind_help(con.keyboard());
+  ui::Form form(con);
+  form.add(5, 10, "XJOGCIM", s.jogcim);
+  EXPECT_EQ(form.read(), ui::ReadResult::Accepted);
+  ASSERT_TRUE(dev.taken);
+  // 20-character entries: the list from column 93 - 20 on the row below the
+  // field, its box one row and one column further out.
+  EXPECT_EQ(utf(dev.snap.read_row(5, 72, 93)), "┌────────────────────┐");
+  EXPECT_EQ(utf(dev.snap.read_row(7, 73, 92)), "2000 - pótlék       ");
+  EXPECT_EQ(utf(dev.snap.read_row(9, 72, 93)), "└────────────────────┘");
+  ui::set_console(&s.con);
+}
