@@ -305,6 +305,7 @@ int start(const std::vector<std::string>& args) {
   set_flag("PRMS",
            !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
   codes::TOMBOK();
+  store::set_code_list_loader([] { codes::ASZOBE(); });
   set_statutory_constants();
   set_setting_defaults();
   load_settings(store::dirs().common);

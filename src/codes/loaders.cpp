@@ -1,11 +1,15 @@
 #include "codes/loaders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <unistd.h>
 
 #include "codes/tables.h"
+#include "dbf/names.h"
 #include "dbf/workareas.h"
 #include "store/access.h"
 #include "store/session.h"
@@ -41,13 +45,15 @@ struct Rows {
   }
 };
 
-// Reads a code table whole, sorted by its code field (the first field).
-// `close_open` closes it when it was found open under its alias.
-bool read_table(const std::string& dir, std::string_view stem, bool close_open, Rows* out) {
+// Reads a code table (stem + year) whole, sorted by its code field (the
+// first field); a description table (`described`: the stem is the whole
+// name) keeps its record order. `close_open` closes it when it was found
+// open under its alias.
+bool read_table(const std::string& dir, std::string_view stem, bool close_open, Rows* out, bool described = false) {
   dbf::WorkAreas& wa = store::areas();
   const int before = wa.current();
   const int open_area = wa.area_of(stem);
-  const std::string path = store::file_in(dir, std::string(stem) + store::text_value("EV"));
+  const std::string path = store::file_in(dir, std::string(stem) + (described ? "" : store::text_value("EV")));
   if (open_area != 0) {
     wa.select(open_area);
   } else {
@@ -67,7 +73,8 @@ bool read_table(const std::string& dir, std::string_view stem, bool close_open, 
     out->rows.push_back(std::move(row));
   }
   // Code order whatever index the table has open.
-  std::stable_sort(out->rows.begin(), out->rows.end(),
+  if (!described)
+    std::stable_sort(out->rows.begin(), out->rows.end(),
                    [](const auto& a, const auto& b) { return a[0].str < b[0].str; });
   if (open_area == 0 || close_open) {
     wa.close();
@@ -181,6 +188,91 @@ bool SZAKMABE() {
   Rows r;
   if (!read_table(store::dirs().company, "szakma", false, &r)) return false;
   set_list("KSZAK", code_list(r, "SZAK", "SZNEV", " ", 35));
+  return true;
+}
+
+namespace {
+
+// kontir<YY> from the rows of d<YY>08a that have a posting mark.
+void make_kontir(const std::string& common, const std::string& ev) {
+  const std::string final_path = store::file_in(common, "kontir" + ev + ".dbf");
+  if (!dbf::find_existing(final_path).empty()) return;
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  const std::string src = store::file_in(common, "d" + ev + "08a");
+  wa.select(0);
+  if (!store::NETUSE(src, "d08a", true, 5)) {
+    store::message(store::open_failure_message(src));
+    wa.select(before);
+    return;
+  }
+  dbf::Table& t = *wa.table();
+  std::vector<dbf::Field> fields;
+  std::vector<int> from;
+  for (const char* n : {"MSOR", "DO", "SZ1", "JEL", "FKSZAM", "ELLENSZLA", "KF", "FELONEV", "LJ", "BJ", "CSOP"}) {
+    const int i = t.field_index(n);
+    if (i < 0) continue;
+    dbf::Field f = t.fields()[static_cast<std::size_t>(i)];
+    f.offset = 0;
+    fields.push_back(f);
+    from.push_back(i);
+  }
+  const std::string temp = store::file_in(common, "kontir" + ev + "_" + std::to_string(getpid()) + ".dbf");
+  std::string error;
+  bool ok = dbf::Table::create(temp, fields, &error) == dbf::Status::kOk;
+  if (ok) {
+    dbf::Status st;
+    auto out = dbf::Table::open(temp, dbf::OpenOptions{false, false}, &st, &error);
+    ok = out != nullptr;
+    const int jel = t.field_index("JEL");
+    for (dbf::Status s = t.go_top(); ok && s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      xbase::Value v;
+      if (jel < 0 || t.get(jel, v) != dbf::Status::kOk || xbase::alltrim(v.str).empty()) continue;
+      ok = out->append_blank() == dbf::Status::kOk;
+      for (std::size_t k = 0; ok && k < from.size(); ++k) {
+        t.get(from[k], v);
+        ok = out->put(static_cast<int>(k), v) == dbf::Status::kOk;
+      }
+    }
+    if (ok) ok = out->commit() == dbf::Status::kOk;
+  }
+  wa.close();
+  wa.select(before);
+  // link() refuses an existing name: a table another workstation put there
+  // in the meantime stays as it is.
+  if (ok && link(temp.c_str(), final_path.c_str()) != 0 && errno != EEXIST) ok = false;
+  std::remove(temp.c_str());
+  if (!ok) store::message("kontir" + ev + ": " + (error.empty() ? std::string(std::strerror(errno)) : error));
+}
+
+}  // namespace
+
+bool ASZOBE() {
+  const std::string common = store::dirs().common, ev = store::text_value("EV");
+  const bool ekhos = store::logical_value("EKHOS");
+  Rows m, a;
+  if (!read_table(common, "d" + ev + "08m", false, &m, true) || !read_table(common, "d" + ev + "08a", false, &a, true))
+    return false;
+  Entries e;
+  for (std::size_t i = 0; i < m.rows.size(); ++i) {
+    const std::string adoz = m.text(i, "ADOZ"), tbe(xbase::alltrim(m.text(i, "TBE")));
+    if (xbase::alltrim(adoz).empty()) continue;
+    if (!(tbe == "b" || (tbe == "e" && ekhos) || tbe == "f")) continue;
+    e.push_back(m.text(i, "MSOR") + " " + m.text(i, "DO") +
+                (xbase::alltrim(m.text(i, "DME")) == "M" ? "." : " ") + "   " + m.text(i, "SZ1") + " " + adoz +
+                " " + m.text(i, "KSOR"));
+  }
+  for (std::size_t i = 0; i < a.rows.size(); ++i) {
+    const std::string adoz = a.text(i, "ADOZ");
+    if (xbase::alltrim(adoz).empty()) continue;
+    const long msor = std::atol(std::string(xbase::alltrim(a.text(i, "MSOR"))).c_str());
+    e.push_back(xbase::padl(std::to_string(msor), 4, '0') + " " + a.text(i, "DO") +
+                (xbase::alltrim(adoz).size() == 1 ? "." : " ") + std::string(" - msz nem köt."_852) +
+                a.text(i, "SZ1") + adoz + "     ");
+  }
+  e.push_back(std::string("NEM       Adómentes v nem bevallandó, nem szerepel az asz-ban  M  "_852) + "     ");
+  set_list("KASZO", std::move(e));
+  make_kontir(common, ev);
   return true;
 }
 

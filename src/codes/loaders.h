@@ -27,6 +27,14 @@ bool BKTGHBE();    // bktgh<YY>, company: KBKTGH
 bool EGYSEGBE();   // egyseg<YY>, company: KEGYSEG, VANKIF
 bool SZAKMABE();   // szakma<YY>, company: KSZAK
 
+// The 08-return row list KASZO from d<YY>08m and d<YY>08a (common
+// directory), and the posting table kontir<YY> made from d<YY>08a when it
+// is missing: written under a name of this process and then linked into
+// place, so that a workstation never sees it half written and two
+// workstations making it at once do not overwrite each other. False (with
+// the message) when a description table would not open.
+bool ASZOBE();
+
 // Writes the legal-relation table into this workstation's fogvisz print
 // file; false when it could not be written.
 bool KIFOGVISZ();

@@ -581,6 +581,12 @@ void timed(const std::string& file, F&& f) {
 
 void set_step_timer(std::function<void(const std::string& file, double seconds)> fn) { g_step_timer = std::move(fn); }
 
+namespace {
+std::function<void()> g_code_list_loader;
+}  // namespace
+
+void set_code_list_loader(std::function<void()> fn) { g_code_list_loader = std::move(fn); }
+
 std::string index_file(const std::string& dir, const std::string& name) { return file_in(dir, name + ".ntx"); }
 
 void KARBAN(bool shared, bool rebuild, bool test) {
@@ -597,6 +603,7 @@ void KARBAN(bool shared, bool rebuild, bool test) {
   }
   timed("konst" + r.ev, [&] { maintain_constants(r); });
   copy_posting_template();
+  if (g_code_list_loader) g_code_list_loader();
   for (const Step& st : steps(r.ev)) timed(st.file, [&] { run_step(r, st); });
   performance_index(r);
   wa.select(1);

@@ -31,6 +31,9 @@ bool maintenance_from_menu();
 // Called after each table of the maintenance with its file name and the
 // seconds it took (the start benchmark prints them); empty: nothing.
 void set_step_timer(std::function<void(const std::string& file, double seconds)> fn);
+// The code tables above the store install the 08-return code list loader
+// that the maintenance runs after the constants (none: the step is skipped).
+void set_code_list_loader(std::function<void()> fn);
 
 // The index files of a table, built or opened by the maintenance.
 std::string index_file(const std::string& dir, const std::string& name);

@@ -174,6 +174,25 @@ TEST(DemoSuite, EveryLoaderReadsItsTable) {
     EXPECT_TRUE(std::is_sorted(codes::list(l)->begin(), codes::list(l)->end())) << l;
   }
   EXPECT_EQ(codes::column("JJOGCIM")->size(), codes::list("KJOGCIM")->size());
+
+  // The 08-return rows, and the posting table made when it is missing.
+  std::filesystem::remove(common + "/kontir25.dbf");
+  ASSERT_TRUE(codes::ASZOBE());
+  const codes::Entries* aszo = codes::list("KASZO");
+  ASSERT_NE(aszo, nullptr);
+  ASSERT_GT(aszo->size(), 1u);
+  EXPECT_TRUE(aszo->back().starts_with("NEM       "));
+  EXPECT_EQ(aszo->back().size(), 71u);
+  EXPECT_NE(codes::find("KASZO", "NEM"), codes::kNotFound);
+  dbf::Status st;
+  std::string error;
+  auto kontir = dbf::Table::open(common + "/kontir25.dbf", dbf::OpenOptions{true, true}, &st, &error);
+  ASSERT_TRUE(kontir) << error;
+  EXPECT_GT(kontir->reccount(), 0u);
+  EXPECT_EQ(kontir->field_count(), 11);
+  kontir.reset();
+  for (const auto& f : std::filesystem::directory_iterator(common))  // no temporary left behind
+    EXPECT_FALSE(f.path().filename().string().starts_with("kontir25_")) << f.path();
   EXPECT_TRUE(messages.empty());
   store::areas().close_all();
   std::filesystem::remove_all(root);
