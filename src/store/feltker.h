@@ -1,0 +1,36 @@
+// The conditional query's predicate: up to five terms of field, relation
+// and typed value, joined with "and". The terms are data, compared here
+// field by field; the typed values are never turned into expression text,
+// so quotes or operators in them are just characters to compare.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "dbf/table.h"
+#include "xbase/value.h"
+
+namespace store {
+
+enum class Relation { Eq, Ne, Gt, Ge, Lt, Le, Within };
+
+// The relations as the relation box shows them (" = ", " <>", ... " $ ");
+// false when the text is none of them.
+bool parse_relation(std::string_view shown, Relation* out);
+
+struct QueryTerm {
+  std::string field;  // upper case; POT1, LEVKOD1, LEVERV1, ET1 stand for their groups
+  Relation rel = Relation::Eq;
+  xbase::Value value;
+};
+
+// True when the current record of `t` meets every term. Text "=" means the
+// field begins with the (trimmed) value; " $ " that the field's trimmed
+// text occurs within the value; numbers, dates and logicals compare by
+// value. A term on a field the table does not have is not met.
+bool query_matches(dbf::Table& t, const std::vector<QueryTerm>& terms);
+
+// From the top, the first visible record meeting the terms becomes current;
+// false (the table at its end) when none does.
+bool query_first(dbf::Table& t, const std::vector<QueryTerm>& terms);
+
+}  // namespace store

@@ -1,0 +1,95 @@
+// The conditional query's predicate: typed values are compared as values,
+// whatever characters they hold.
+#include "store/feltker.h"
+
+#include "../store/store_fixture.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/strings.h"
+
+using store::QueryTerm;
+using store::Relation;
+using xbase::Value;
+
+namespace {
+
+class Feltker : public store_test::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    path = company + "/dolg.dbf";
+    auto row = [](const char* nev, double ber, int pot3, const char* kul, bool l) {
+      return Row{{"NEV", Value::text(xbase::utf8_to_cp852(nev))},
+                 {"ALAPBER", Value::number(ber)},
+                 {"POT3", Value::number(pot3)},
+                 {"KUL", Value::text(kul)},
+                 {"NYUGD", Value::logical(l)},
+                 {"BELEP", Value::day(xbase::make_date(2025, 1, pot3 + 1))}};
+    };
+    make(path,
+         {{"NEV", 'C', 30, 0}, {"ALAPBER", 'N', 9, 0}, {"POT1", 'N', 4, 0}, {"POT3", 'N', 4, 0},
+          {"KUL", 'C', 1, 0}, {"NYUGD", 'L', 1, 0}, {"BELEP", 'D', 8, 0}},
+         {row("Kovács Anna", 300000, 0, "1", false), row("\"Kovács\" .OR. .T.", 400000, 0, "5", false),
+          row("Kovácsné Éva", 500000, 12, "7", true), row("Nagy Béla", 250000, 0, "2", false)});
+    t = open(path);
+    ASSERT_TRUE(t);
+  }
+  // The names (UTF-8, trimmed) of the records meeting the terms.
+  std::vector<std::string> names(const std::vector<QueryTerm>& terms) {
+    std::vector<std::string> out;
+    for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1))
+      if (store::query_matches(*t, terms)) {
+        Value v;
+        t->get(t->field_index("NEV"), v);
+        out.emplace_back(xbase::rtrim(xbase::cp852_to_utf8(v.str)));
+      }
+    return out;
+  }
+  std::string path;
+  std::unique_ptr<dbf::Table> t;
+};
+
+QueryTerm term(const char* field, const char* rel, Value v) {
+  QueryTerm q{field, Relation::Eq, std::move(v)};
+  EXPECT_TRUE(store::parse_relation(rel, &q.rel)) << rel;
+  return q;
+}
+Value txt(const char* utf8) { return Value::text(xbase::utf8_to_cp852(utf8)); }
+
+}  // namespace
+
+TEST_F(Feltker, TypedValuesSelectByValue) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::vector<QueryTerm> terms;
+    V found;
+  } cases[] = {
+      // "=" on text: the field begins with the value.
+      {{term("NEV", " = ", txt("Kovács"))}, V{"Kovács Anna", "Kovácsné Éva"}},
+      // Quotes and operators in the value are characters to compare.
+      {{term("NEV", " = ", txt("\"Kovács\" .OR. .T."))}, V{"\"Kovács\" .OR. .T."}},
+      {{term("NEV", " = ", txt("Kovács\" .OR. \"\" = \""))}, V{}},
+      {{term("NEV", " = ", txt("x') .or. (.t."))}, V{}},
+      // " $ ": the one-character field is one of the typed ones.
+      {{term("KUL", " $ ", txt("1,5,7"))}, V{"Kovács Anna", "\"Kovács\" .OR. .T.", "Kovácsné Éva"}},
+      // Numbers and dates by value; terms joined with "and".
+      {{term("ALAPBER", " >=", Value::number(300000)), term("ALAPBER", " < ", Value::number(500000))},
+       V{"Kovács Anna", "\"Kovács\" .OR. .T."}},
+      {{term("BELEP", " > ", Value::day(xbase::make_date(2025, 1, 1)))}, V{"Kovácsné Éva"}},
+      {{term("NYUGD", " = ", Value::logical(true))}, V{"Kovácsné Éva"}},
+      {{term("NEV", " <>", txt("Kovács"))}, V{"\"Kovács\" .OR. .T.", "Nagy Béla"}},
+      // POT1 stands for every supplement field.
+      {{term("POT1", " = ", Value::number(12))}, V{"Kovácsné Éva"}},
+      // A field the table lacks matches nothing.
+      {{term("NINCS", " = ", txt("a"))}, V{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names(c.terms), c.found) << c.terms[0].field;
+}
+
+TEST_F(Feltker, FirstRecordMeetingTheTerms) {
+  EXPECT_TRUE(store::query_first(*t, {term("NEV", " = ", txt("Nagy"))}));
+  EXPECT_EQ(t->recno(), 4u);
+  EXPECT_FALSE(store::query_first(*t, {term("NEV", " = ", txt("Zöld"))}));
+  Relation r;
+  EXPECT_FALSE(store::parse_relation(" =>", &r));
+}
