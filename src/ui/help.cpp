@@ -129,6 +129,22 @@ bool code_list(Console& con, const std::string& field, int cursor_row) {
   return true;
 }
 
+void fixed_box(Console& con, int top, int left, int bottom, int right, int first_row,
+               const std::vector<std::string_view>& lines) {
+  Screen& s = con.screen();
+  s.fill(top, left, bottom, right, ' ', con.color());
+  s.box(top, left, bottom, right, frame_single(), con.color());
+  int r = first_row;
+  for (std::string_view l : lines) {
+    if (l == "-")
+      s.fill(r, left + 1, r, right - 1, 0xC4, con.color());  // ─ in code page 852
+    else
+      con.say(r, left + 1, l);
+    ++r;
+  }
+  con.wait_key();
+}
+
 bool special_field(Console& con, const std::string& field, int cursor_row) {
   const int top = std::min(cursor_row + 1, 24);
   if (field == "KUL") {
@@ -137,6 +153,32 @@ bool special_field(Console& con, const std::string& field, int cursor_row) {
   }
   if (field == "INDOK") {
     wait_key_box(con, top, 40, {" külön adózó    "_852, " eltérő időpont "_852});
+    return true;
+  }
+  if (field == "SZEMSZAM") {
+    fixed_box(con, 1, 29, 17, 78, 2,
+              {"          sz.szám azonosító                     "_852,
+               " számjegy                                       "_852,
+               "  1.   -  1  1900-as években született férfi    "_852,
+               "       -  2  1900-as években született nő       "_852,
+               "       -  3  2000-es években született férfi    "_852,
+               "       -  4  2000-es években született nő       "_852,
+               "       -  5  1900-es években külföld. férfi     "_852,
+               "       -  6  1900-es években külföld. nő        "_852,
+               "          1996 után kiadottban már nics külföldi"_852,
+               "          megkülönböztetés                      "_852,
+               " 2.-7. -  születési dátum évszázad nélkül       "_852,
+               " 8.-11.-  egy napon született azonos nemű  ill. "_852,
+               "          ua. személy  eltérő időszakú vagy az  "_852,
+               "          eltérő jogviszonyú foglalkoztatásának "_852,
+               "          megkülönböztetése                     "_852});
+    return true;
+  }
+  if (field == "CSK") {
+    fixed_box(con, 14, 1, 24, 84, 15,
+              {"A kedvezményezett eltartottak után érv. családi kedvezmény havi:"_852,
+               "    - 1 eltartott esetén  66 670 Ft"_852, "    - 2 eltartott esetén 133 330 Ft"_852,
+               "    - 3 eltartott esetén 220 000 Ft"_852, "-", "Alt C a mező kijelölése  -  Alt V másolása"_852});
     return true;
   }
   return false;

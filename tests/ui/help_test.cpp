@@ -96,3 +96,38 @@ TEST(Help, ThePickListOpensBelowTheFieldAtTheRightEdge) {
   EXPECT_EQ(utf(dev.snap.read_row(9, 72, 93)), "└────────────────────┘");
   ui::set_console(&s.con);
 }
+
+TEST(Help, SpecialFieldsShowTheirBoxUntilAKey) {
+  struct Case {
+    const char* variable;
+    int row, col;
+    const char* text;
+  } cases[] = {
+      {"XKUL", 7, 41, " 1,2,3,4 kifizetőhelyi jogvisz."},
+      {"XINDOK", 8, 41, " eltérő időpont "},
+      {"XSZEMSZAM", 4, 30, "  1.   -  1  1900-as években született férfi    "},
+      {"XCSK", 17, 2, "    - 2 eltartott esetén 133 330 Ft"},
+      {"XCSK", 20, 2, "Alt C a mező kijelölése  -  Alt V másolása"},
+      // Any other field: the general key help.
+      {"XVALAMI", 11, 8, "Alt_C     Mező vágólapra másolás"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    Session s("");
+    SnapshotDevice dev;
+    dev.add_keys(term::parse_key_script("{F1}{Esc}{Enter}").keys);
+    term::Console con(dev);
+    ui::set_console(&con);
+    ui::bind_help(con.keyboard());
+    Value v = Value::text("   ");
+    ui::Form form(con);
+    form.add(5, 10, c.variable, v);
+    EXPECT_EQ(form.read(), ui::ReadResult::Accepted);
+    ASSERT_TRUE(dev.taken);
+    const std::string want = c.text;
+    EXPECT_EQ(utf(dev.snap.read_row(c.row, c.col, c.col + static_cast<int>(cp(want).size()) - 1)), want);
+    // The screen under the box is back.
+    EXPECT_EQ(utf(con.screen().read_row(c.row, c.col, c.col + 2)), "   ");
+    ui::set_console(&s.con);
+  }
+}
