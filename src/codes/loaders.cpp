@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "codes/konst.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "dbf/workareas.h"
@@ -293,6 +294,7 @@ void register_operations() {
   ui::register_operation("JOGCIMBE", [] { return JOGCIMBE(); });
   ui::register_operation("LEVKODBE", [] { return LEVKODBE(); });
   ui::register_operation("EGYSEGBE", [] { return EGYSEGBE(); });
+  register_constant_operations();
 }
 
 }  // namespace codes

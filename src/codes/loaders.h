@@ -44,7 +44,8 @@ bool KIFOGVISZ();
 // code so that two workstations never write the same file.
 std::string print_file(std::string_view stem);
 
-// Registers the reload operations BKTGHBE, JOGCIMBE, LEVKODBE, EGYSEGBE.
+// Registers the reload operations BKTGHBE, JOGCIMBE, LEVKODBE, EGYSEGBE,
+// and the constants screen KONSTBE.
 void register_operations();
 
 }  // namespace codes

@@ -1,0 +1,117 @@
+// The company constants stored under one lock: all or nothing.
+#include "codes/konst.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dbf/workareas.h"
+#include "store/access.h"
+#include "store/create.h"
+#include "store/session.h"
+#include "xbase/memvar.h"
+
+namespace {
+
+using xbase::Value;
+
+// Another workstation holding record 1 locked until it is killed.
+class Holder {
+ public:
+  explicit Holder(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      dbf::Status st;
+      std::string error;
+      auto t = dbf::Table::open(path, dbf::OpenOptions{true, false}, &st, &error);
+      char ok = t && t->lock_record(1) == dbf::Status::kOk ? '1' : '0';
+      if (write(fds[1], &ok, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
+    close(fds[0]);
+  }
+  ~Holder() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+class Konst : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "konsttest-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    store::set_dirs({root, root, root});
+    store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
+    store::set_key_poll({});
+    xbase::Memvars::global().set("EV", Value::text("25"));
+    std::string error;
+    ASSERT_EQ(store::create_table(root + "/konst25", &error), dbf::Status::kOk) << error;
+    store::areas().close_all();
+    store::areas().select(1);
+    ASSERT_TRUE(store::NETUSE(root + "/konst25", "konst", true, 1));
+    dbf::Table& t = *store::current_table();
+    ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+    t.put(t.field_index("VASARN"), Value::number(50));
+    t.put(t.field_index("TBKH"), Value::text("N"));
+    t.commit();
+    t.unlock_all();
+    t.go_top();
+    codes::read_constants(t);
+  }
+  void TearDown() override {
+    store::areas().close_all();
+    std::filesystem::remove_all(root);
+  }
+  double stored(const char* field) {
+    dbf::Table& t = *store::current_table();
+    t.go_top();
+    return t.get_number(t.field_index(field));
+  }
+
+  std::string root;
+  std::vector<std::string> messages;
+};
+
+TEST_F(Konst, StoredWholeUnderTheLock) {
+  xbase::Memvars& m = xbase::Memvars::global();
+  EXPECT_EQ(m.get("KVASARN").num, 50);
+  m.set("KVASARN", Value::number(60));
+  m.set("KTBKH", Value::text("I"));
+  ASSERT_TRUE(codes::write_constants(*store::current_table()));
+  EXPECT_EQ(stored("VASARN"), 60);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Konst, LockFailureLeavesRecordAndValuesAsTheyWere) {
+  Holder other(root + "/konst25.dbf");
+  ASSERT_TRUE(other.ready());
+  xbase::Memvars& m = xbase::Memvars::global();
+  m.set("KVASARN", Value::number(75));
+  m.set("KTBKH", Value::text("I"));
+  EXPECT_FALSE(codes::write_constants(*store::current_table()));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(stored("VASARN"), 50);
+  EXPECT_EQ(m.get("KVASARN").num, 50);
+  EXPECT_EQ(m.get("KTBKH").str, "N");
+}
+
+}  // namespace
