@@ -12,6 +12,7 @@
 #include "ui/named_values.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
+#include "xbase/functions.h"
 #include "xbase/strings.h"
 
 using namespace xbase::literals;
@@ -200,6 +201,37 @@ std::string trimmed_field(dbf::Table& t, std::string_view name) {
   return v.type == xbase::Type::Char ? std::string(xbase::rtrim(v.str)) : std::string();
 }
 
+// The order (1-based) of the first index whose key mentions `what`; 0 none.
+int order_with(dbf::Table& t, std::string_view what) {
+  for (int i = 0; i < t.index_count(); ++i)
+    if (xbase::upper(t.index_key(i)).find(what) != std::string::npos) return i + 1;
+  return 0;
+}
+
+// HUNGORD of a text through the expression registry (the code tables
+// register it); the text itself when it is not there.
+std::string hungord(std::string_view text) {
+  const xbase::FunctionDef* f = xbase::Functions::global().find("HUNGORD");
+  if (f == nullptr || f->fn == nullptr) return std::string(text);
+  xbase::Value arg = xbase::Value::text(text), out;
+  const xbase::Value* argv[] = {&arg};
+  try {
+    f->fn(xbase::Args(argv, 1, "HUNGORD"), out);
+  } catch (...) {
+    return std::string(text);
+  }
+  return out.type == xbase::Type::Char ? out.str : std::string(text);
+}
+
+// The trimmed name of the employee with personal number `szemszam` (the
+// employee table is in personal-number order while the browse runs).
+std::string employee_name(const std::string& szemszam) {
+  dbf::Table* d = areas().find_alias("dolgozo");
+  if (d == nullptr || szemszam.empty() || d->index_count() == 0) return {};
+  if (d->seek(xbase::Value::text(szemszam)) != dbf::Status::kOk || !d->found()) return {};
+  return trimmed_field(*d, "NEV");
+}
+
 // Days of the month in the absence table: 1 .. 31, the end not before the
 // start.
 bool day_ok(const xbase::Value& v) { return v.type == xbase::Type::Num && v.num >= 0 && v.num <= 31; }
@@ -220,7 +252,7 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
     else if (name == "evzar")
       line = trimmed_field(t, "NEV");
     else
-      line = trimmed_field(t, "SZEMSZAM") + " " + trimmed_field(t, "HONAP") + "  ";
+      line = employee_name(trimmed_field(t, "SZEMSZAM")) + " " + trimmed_field(t, "HONAP") + "  ";
     status_line(line);
   }
   if (ev == ui::BrowseEvent::Empty && !bongesz_appends(name)) return BrowseAction::Stop;
@@ -291,8 +323,41 @@ bool BONGESZ(std::string_view alias) {
   // Deleted records disappear from the browse.
   wa.set_hide_deleted(true);
 
+  // The employee to start on, asked by name.
+  std::string first_employee;
+  dbf::Table* dolgozo = wa.find_alias("dolgozo");
+  if (dolgozo != nullptr && !one_of(name, {"t1041", "hozott", "evzar", "log"})) {
+    const std::string typed(xbase::rtrim(ui::ACCEPTAT(29, 0, 30, "Név:"_852, "")));
+    status_line("");
+    const int by_name = order_with(*dolgozo, "HUNGORD");
+    if (!typed.empty() && by_name > 0) {
+      dolgozo->set_order(by_name);
+      if (dolgozo->seek(xbase::Value::text(hungord(typed))) == dbf::Status::kOk && dolgozo->found())
+        first_employee = trimmed_field(*dolgozo, "SZEMSZAM");
+    }
+  }
+  // The employee table in personal-number order, so that each row's name
+  // can be found.
+  const int by_name = dolgozo != nullptr ? order_with(*dolgozo, "HUNGORD") : 0;
+  if (dolgozo != nullptr) dolgozo->set_order(order_with(*dolgozo, "SZEMSZAM"));
+
   TableRowSource src(wa, area);
   src.go_top();
+  if (!first_employee.empty()) {
+    // The employee's first record; the browse starts on it.
+    dbf::Table& t = src.table();
+    bool found = false;
+    if (t.index_count() > 0 && t.order() > 0 && xbase::upper(t.index_key(t.order() - 1)).rfind("SZEMSZAM", 0) == 0) {
+      found = t.seek(xbase::Value::text(first_employee)) == dbf::Status::kOk && t.found();
+    } else {
+      for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1))
+        if (trimmed_field(t, "SZEMSZAM") == first_employee) {
+          found = true;
+          break;
+        }
+    }
+    if (!found) src.go_top();
+  }
   con.set_color(ui::named_colour("SZINDBE"));
   con.screen().fill(3, 1, 28, 94, ' ', con.color());
   con.screen().box(3, 1, 28, 94, term::frame_double(), con.color());
@@ -313,11 +378,14 @@ bool BONGESZ(std::string_view alias) {
     if (name == "kiesok" && i < 3) pic = i == 0 ? "!!" : "@Z 99";
     grid.add_column(ui::BrowseColumn{i, {}, pic});
   }
-  const std::string first_employee;
   grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return VALTFUNC(b, ev, k, name, first_employee); });
   grid.run();
 
   wa.set_hide_deleted(hide_was);
+  if (dolgozo != nullptr && wa.find_alias("dolgozo") == dolgozo) {
+    dolgozo->set_order(by_name);
+    dolgozo->go_top();
+  }
   if (dbf::Table* t = wa.table(area)) t->go_top();
   status_line("");
   con.set_colors(colours);

@@ -12,7 +12,11 @@
 #include "../store/store_fixture.h"
 #include "session_fixture.h"
 #include "store/access.h"
+#include "xbase/codepage.h"
+#include "xbase/functions.h"
+#include "xbase/strings.h"
 
+using namespace xbase::literals;
 using xbase::Value;
 
 namespace {
@@ -142,4 +146,41 @@ TEST_F(Bongesz, CtrlTDeletesExceptInTheIntraMonthPayments) {
     t.go_to(1);
     EXPECT_EQ(t.deleted(), c.deleted);
   }
+}
+
+TEST_F(Bongesz, StartsOnTheEmployeeAskedByNameAndNewRecordsAreTheirs) {
+  // The name key of the code tables is theirs; here a stand-in that ignores
+  // case is enough to show that the browser seeks through the registered one.
+  if (!xbase::Functions::global().find("HUNGORD"))
+    xbase::Functions::global().add({"HUNGORD", 1, 1, [](const xbase::Args& a, Value& out) {
+                                      out = Value::text(xbase::upper(a.text(0)));
+                                    }});
+  make(company + "/dolgozo.dbf", {{"SZEMSZAM", 'C', 9, 0}, {"NEV", 'C', 20, 0}},
+       {{{"SZEMSZAM", Value::text("111")}, {"NEV", Value::text("Kiss Anna")}},
+        {{"SZEMSZAM", Value::text("222")}, {"NEV", Value::text("Nagy Béla"_852)}}});
+  make(company + "/kiesok25.dbf", {{"KIESO", 'C', 2, 0}, {"SZEMSZAM", 'C', 9, 0}, {"HONAP", 'C', 2, 0}},
+       {{{"KIESO", Value::text("SZ")}, {"SZEMSZAM", Value::text("111")}, {"HONAP", Value::text("03")}},
+        {{"KIESO", Value::text("SZ")}, {"SZEMSZAM", Value::text("222")}, {"HONAP", Value::text("03")}},
+        {{"KIESO", Value::text("SZ")}, {"SZEMSZAM", Value::text("111")}, {"HONAP", Value::text("04")}}});
+  // "nagy" finds Nagy Béla (by the Hungarian key, case ignored); the browse
+  // starts on his record, where "bs" goes; Down twice runs past the last
+  // row and "i" takes the new record, which is his.
+  Session s("nagy{Enter}bs{Enter}{Home}{Down}{Down}i{Esc}");
+  values();
+  use("dolgozo", "dolgozo");
+  std::string error;
+  dbf::Table& d = *store::areas().find_alias("dolgozo");
+  ASSERT_EQ(d.create_index(company + "/dolg1.ntx", "HUNGORD(NEV)", "", false, {}, &error), dbf::Status::kOk) << error;
+  ASSERT_EQ(d.create_index(company + "/dolg2.ntx", "SZEMSZAM", "", false, {}, &error), dbf::Status::kOk) << error;
+  ASSERT_EQ(d.set_order(1), dbf::Status::kOk);
+  use("kiesok25", "kiesok25");
+  EXPECT_TRUE(store::BONGESZ("kiesok25"));
+  dbf::Table& t = *store::areas().find_alias("kiesok25");
+  ASSERT_EQ(t.reccount(), 4u);
+  EXPECT_EQ(text(t, 1, "KIESO"), "SZ");
+  EXPECT_EQ(text(t, 2, "KIESO"), "BS");
+  EXPECT_EQ(text(t, 4, "SZEMSZAM"), "222      ");
+  EXPECT_EQ(text(t, 4, "HONAP"), "03");
+  EXPECT_EQ(d.order(), 1);  // back in name order
+  EXPECT_TRUE(messages.empty());
 }
