@@ -16,6 +16,7 @@
 #include "app/usage_log.h"
 #include "codes/hungord.h"
 #include "codes/loaders.h"
+#include "codes/naptar.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "store/access.h"
@@ -233,6 +234,7 @@ void register_operations() {
   ui::register_operation("KARBAN", [] { return store::maintenance_from_menu(); });
   ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
   codes::register_operations();
+  ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.
   ui::register_operation("HOZARKARBAN", [] {
     if (!store::logical_value("HALO")) return true;
