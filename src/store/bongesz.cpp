@@ -9,6 +9,8 @@
 #include "store/access.h"
 #include "store/session.h"
 #include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/help.h"
 #include "ui/named_values.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
@@ -392,6 +394,70 @@ bool BONGESZ(std::string_view alias) {
   con.screen().restore(screen);
   return true;
 }
+
+bool employee_picker(std::string_view field, std::string_view variable) {
+  if (field != "NEV" || variable.empty() || (variable[0] != 'X' && variable[0] != 'x')) return false;
+  dbf::WorkAreas& wa = areas();
+  const int area = wa.area_of("dolgozo");
+  if (area == 0) return false;
+  dbf::Table& d = *wa.table(area);
+  const std::uint32_t was_rec = d.recno();
+  const bool was_eof = d.eof();
+  const int was_order = d.order();
+  term::Console& con = ui::console();
+  ui::Form* form = ui::Form::active();
+
+  int width = 1;
+  for (int i = 0; i < std::min(5, d.field_count()); ++i) {
+    const dbf::Field& f = d.fields()[static_cast<std::size_t>(i)];
+    width += std::max(static_cast<int>(f.name.size()), f.len) + 3;
+  }
+  width = std::min(width, term::Screen::kCols - 2);
+  const int top = std::min(con.screen().cursor_row() + 1, 5);
+  const int height = std::min(static_cast<int>(d.reccount()) + 2, 27 - top);
+  const int right = term::Screen::kCols - 2, left = right - width + 1;
+
+  const int by_name = order_with(d, "HUNGORD");
+  d.set_order(by_name);
+  const std::string typed = form != nullptr ? std::string(xbase::rtrim(form->current_text())) : std::string();
+  if (typed.empty() || d.seek(xbase::Value::text(hungord(typed))) != dbf::Status::kOk || !d.found()) d.go_top();
+
+  const term::SavedRegion under = con.screen().save_all();
+  TableRowSource src(wa, area);
+  ui::Browse grid(con, src, top, left, top + std::max(height, 3) - 1, right);
+  grid.set_colors(con.colors());
+  const int name_field = d.field_index("NEV");
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) {
+    // DBFUNC: Esc leaves, Enter takes the name, a letter or digit jumps to
+    // the first name that begins with it.
+    if (ev == ui::BrowseEvent::Empty) return ui::BrowseAction::Stop;
+    if (ev != ui::BrowseEvent::Key) return ui::BrowseAction::Continue;
+    if (k == term::K_ESC) return ui::BrowseAction::Stop;
+    if (k == term::K_ENTER) {
+      if (form != nullptr && form->editor() != nullptr && name_field >= 0 && !d.eof())
+        form->editor()->reset(src.field(name_field));
+      return ui::BrowseAction::Stop;
+    }
+    if (term::is_char_key(k) && k != ' ' && by_name > 0) {
+      const std::uint32_t here = d.recno();
+      const std::string letter(1, static_cast<char>(k));
+      if (d.seek(xbase::Value::text(hungord(letter))) != dbf::Status::kOk || !d.found()) d.go_to(here);
+      b.refresh();
+      return ui::BrowseAction::Redraw;
+    }
+    return ui::BrowseAction::Continue;
+  });
+  grid.run();
+  con.screen().restore(under);
+  d.set_order(was_order);
+  if (was_eof || was_rec == 0)
+    d.go_bottom(), d.skip(1);
+  else
+    d.go_to(was_rec);
+  return true;
+}
+
+void register_help_browsers() { ui::set_help_browser(employee_picker); }
 
 void register_bongesz() {
   ui::register_operation("BONGESZ", [] { return BONGESZ(ui::named_text("OPARG")); });

@@ -67,7 +67,16 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, term::Key k, const 
 // alias.
 bool BONGESZ(std::string_view alias);
 
+// F1 on an employee-name field (variable X...NEV): a browse of the employee
+// table at the right edge, positioned on the name typed so far; Enter puts
+// the employee's name into the field. The employee table keeps its record
+// and order. False when the field is not such a field or the table is not
+// open.
+bool employee_picker(std::string_view field, std::string_view variable);
+
 // Registers the menu operation BONGESZ (the alias in the named value OPARG).
 void register_bongesz();
+// Gives the F1 help its table pickers (employee_picker).
+void register_help_browsers();
 
 }  // namespace store

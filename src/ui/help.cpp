@@ -17,6 +17,7 @@ namespace ui {
 namespace {
 
 HelpLists g_lists;
+HelpBrowser g_browser;
 bool g_in_help = false;  // F1 inside the help itself does nothing
 
 std::string upper_ascii(std::string_view s) {
@@ -187,6 +188,7 @@ bool special_field(Console& con, const std::string& field, int cursor_row) {
 }  // namespace
 
 void set_help_lists(HelpLists lists) { g_lists = std::move(lists); }
+void set_help_browser(HelpBrowser browser) { g_browser = std::move(browser); }
 
 std::string help_field_name(std::string_view variable) {
   std::string name = upper_ascii(xbase::rtrim(variable));
@@ -219,7 +221,9 @@ void HELP(std::string_view /*procedure*/, int /*line*/, std::string_view variabl
   con.set_color(named_colour("SZINHELP"));
 
   const std::string field = help_field_name(variable);
-  if (!code_list(con, field, cursor_row) && !special_field(con, field, cursor_row)) general_help(con);
+  if (!code_list(con, field, cursor_row) && !(g_browser && g_browser(field, variable)) &&
+      !special_field(con, field, cursor_row))
+    general_help(con);
 
   con.set_colors(colours);
   s.restore(saved);

@@ -24,6 +24,11 @@ struct HelpLists {
 };
 void set_help_lists(HelpLists lists);
 
+// The browse pickers of the table layer (the employee picker on a name
+// field): true when it dealt with the field.
+using HelpBrowser = std::function<bool(std::string_view field, std::string_view variable)>;
+void set_help_browser(HelpBrowser browser);
+
 // The field a variable edits: "X"/"Q" dropped, then a month suffix "01".."12"
 // or else one trailing digit dropped (XPOT3 -> POT, XCSK05 -> CSK).
 std::string help_field_name(std::string_view variable);

@@ -12,6 +12,8 @@
 #include "../store/store_fixture.h"
 #include "session_fixture.h"
 #include "store/access.h"
+#include "ui/form.h"
+#include "ui/help.h"
 #include "xbase/codepage.h"
 #include "xbase/functions.h"
 #include "xbase/strings.h"
@@ -183,4 +185,51 @@ TEST_F(Bongesz, StartsOnTheEmployeeAskedByNameAndNewRecordsAreTheirs) {
   EXPECT_EQ(text(t, 4, "HONAP"), "03");
   EXPECT_EQ(d.order(), 1);  // back in name order
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Bongesz, TheEmployeePickerPutsTheChosenNameIntoTheField) {
+  if (!xbase::Functions::global().find("HUNGORD"))
+    xbase::Functions::global().add({"HUNGORD", 1, 1, [](const xbase::Args& a, Value& out) {
+                                      out = Value::text(xbase::upper(a.text(0)));
+                                    }});
+  make(company + "/dolgozo.dbf", {{"NEV", 'C', 20, 0}, {"SZEMSZAM", 'C', 9, 0}},
+       {{{"NEV", Value::text("Kiss Anna")}, {"SZEMSZAM", Value::text("111")}},
+        {{"NEV", Value::text("Toth Ede")}, {"SZEMSZAM", Value::text("333")}},
+        {{"NEV", Value::text("Nagy Bela")}, {"SZEMSZAM", Value::text("222")}}});
+  struct Case {
+    const char* typed;
+    const char* keys;
+    const char* name;
+  } cases[] = {
+      {"nagy", "{F1}{Enter}{Enter}", "Nagy Bela           "},          // on the name typed so far
+      {"kiss", "{F1}{Down}{Enter}{Enter}", "Nagy Bela           "},    // name order
+      {"", "{F1}t{Enter}{Enter}", "Toth Ede            "},             // a letter jumps
+      {"", "{F1}x{Enter}{Enter}", "Kiss Anna           "},             // no such letter: stays
+      {"kiss", "{F1}{Down}{Esc}{Enter}", "kiss                "},       // Esc: as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(c.keys);
+    values();
+    store::areas().close_all();
+    use("dolgozo", "dolgozo");
+    std::string error;
+    dbf::Table& d = *store::areas().find_alias("dolgozo");
+    ASSERT_EQ(d.create_index(company + "/dolg2.ntx", "SZEMSZAM", "", false, {}, &error), dbf::Status::kOk) << error;
+    ASSERT_EQ(d.create_index(company + "/dolg1.ntx", "HUNGORD(NEV)", "", false, {}, &error), dbf::Status::kOk)
+        << error;
+    d.set_order(1);
+    d.go_to(2);
+    store::register_help_browsers();
+    ui::bind_help(s.con.keyboard());
+    Value nev = Value::text(std::string(c.typed) + std::string(20 - std::string(c.typed).size(), ' '));
+    ui::Form form(s.con);
+    form.add(5, 10, "XNEV", nev);
+    EXPECT_EQ(form.read(), ui::ReadResult::Accepted);
+    EXPECT_EQ(nev.str, c.name);
+    // The employee table keeps its record and order.
+    EXPECT_EQ(d.recno(), 2u);
+    EXPECT_EQ(d.order(), 1);
+    ui::set_help_browser({});
+  }
 }
