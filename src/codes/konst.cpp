@@ -126,7 +126,8 @@ bool KONSTBE() {
     auto one_of = [](const char* name, std::string_view allowed) {
       return [name, allowed](ui::Form&) {
         const std::string& s = xbase::Memvars::global().slot(name).value.str;
-        return s.size() == 1 && allowed.find(s[0]) != std::string_view::npos;
+        const char c = s.empty() ? ' ' : s[0];
+        return s.size() <= 1 && allowed.find(c) != std::string_view::npos;
       };
     };
     if (store::logical_value("CTELJ")) {
@@ -141,7 +142,7 @@ bool KONSTBE() {
       form.add(row++, 73, "KMAXTERKAT", mv().slot("KMAXTERKAT").value, "9");
     }
     con.say(row, 40, "TB kifizetőhely:"_852, label);
-    form.add(row++, 70, "KTBKH", mv().slot("KTBKH").value, "!").post(one_of("KTBKH", " I"));
+    form.add(row++, 70, "KTBKH", mv().slot("KTBKH").value, "!").post(one_of("KTBKH", " IN"));  // "N" is found in older records
     con.say(row, 40, "KIVA idöszak:    -"_852, label);
     form.add(row, 70, "KIVK", mv().slot("KIVK").value, "99").post([](ui::Form&) {
       return month_or_empty(xbase::Memvars::global().slot("KIVK").value.str);

@@ -115,3 +115,33 @@ TEST_F(Konst, LockFailureLeavesRecordAndValuesAsTheyWere) {
 }
 
 }  // namespace
+
+#include "term/console.h"
+#include "term/headless.h"
+#include "ui/session.h"
+
+namespace {
+
+// The screen itself: the Sunday rate typed over, the form accepted and
+// confirmed, the record stored.
+TEST_F(Konst, ScreenEditsConfirmsAndStores) {
+  store::areas().close_all();
+  xbase::Memvars& m = xbase::Memvars::global();
+  m.set("HALO", Value::logical(false));
+  m.set("CTELJ", Value::logical(false));
+  m.set("IDOKRS", Value::logical(false));
+  m.set("CTBS", Value::logical(true));
+  term::HeadlessBackend dev;
+  // Past KBETSZ, KVASARN = 100 (a full field moves on), PgDn accepts the
+  // form, Enter answers "Igen".
+  dev.add_keys(term::parse_key_script("{Enter}100{PgDn}{Enter}").keys);
+  term::Console con(dev);
+  ui::set_console(&con);
+  EXPECT_TRUE(codes::KONSTBE());
+  EXPECT_EQ(m.get("KVASARN").num, 100);
+  EXPECT_FALSE(m.get("CTBKH").log);
+  ASSERT_TRUE(store::NETUSE(root + "/konst25", "konst", true, 1));
+  EXPECT_EQ(stored("VASARN"), 100);
+}
+
+}  // namespace
