@@ -145,3 +145,28 @@ TEST_F(Konst, ScreenEditsConfirmsAndStores) {
 }
 
 }  // namespace
+
+namespace {
+
+// The small business tax period: an end before the start is refused and the
+// clerk corrects it.
+TEST_F(Konst, PeriodEndBeforeItsStartIsRefused) {
+  store::areas().close_all();
+  xbase::Memvars& m = xbase::Memvars::global();
+  m.set("HALO", Value::logical(false));
+  m.set("CTELJ", Value::logical(false));
+  m.set("IDOKRS", Value::logical(false));
+  term::HeadlessBackend dev;
+  // Thirteen rates and the health-insurance switch passed; start 05, end 03
+  // (refused: the cursor stays), end 06, accepted, "Igen".
+  dev.add_keys(term::parse_key_script("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                                      "{Enter}{Enter}{Enter}0503{Home}06{PgDn}{Enter}")
+                   .keys);
+  term::Console con(dev);
+  ui::set_console(&con);
+  EXPECT_TRUE(codes::KONSTBE());
+  EXPECT_EQ(m.get("KIVK").str, "05");
+  EXPECT_EQ(m.get("KIVV").str, "06");
+}
+
+}  // namespace
