@@ -16,7 +16,9 @@
 #include "store/session.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
+#include "xbase/date.h"
 #include "xbase/memvar.h"
+#include "xbase/number.h"
 #include "xbase/strings.h"
 
 namespace codes {
@@ -274,6 +276,39 @@ bool ASZOBE() {
   e.push_back(std::string("NEM       Adómentes v nem bevallandó, nem szerepel az asz-ban  M  "_852) + "     ");
   set_list("KASZO", std::move(e));
   make_kontir(common, ev);
+  return true;
+}
+
+bool TOMBBE(const std::string& path, std::string_view name, const std::vector<int>& fields) {
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  wa.select(0);
+  if (!store::NETUSE(path, "", true, 5)) {
+    store::message(store::open_failure_message(path));
+    wa.select(before);
+    return false;
+  }
+  dbf::Table& t = *wa.table();
+  Entries e;
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    std::string line;
+    for (int f : fields) {
+      if (f < 1 || f > t.field_count()) continue;
+      xbase::Value v;
+      t.get(f - 1, v);
+      switch (v.type) {
+        case xbase::Type::Num: line += xbase::str(v.num, 7, v.dec); break;
+        case xbase::Type::Date: line += xbase::dtoc(v.date); break;
+        case xbase::Type::Logical: line += v.log ? "T" : "F"; break;
+        default: line += v.str;
+      }
+      line += "  ";
+    }
+    e.push_back(std::move(line));
+  }
+  wa.close();
+  wa.select(before);
+  set_list(name, std::move(e));
   return true;
 }
 

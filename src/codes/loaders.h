@@ -39,6 +39,13 @@ bool ASZOBE();
 // file; false when it could not be written.
 bool KIFOGVISZ();
 
+// The list `name` with one entry per record of the table at `path` (".dbf"
+// added): per record, for each of the given field numbers (from 1), the
+// field's text (a number as 7 characters, a date in the date format)
+// followed by two blanks. A field number the table does not have adds
+// nothing. False (with the message) when the table would not open.
+bool TOMBBE(const std::string& path, std::string_view name, const std::vector<int>& fields);
+
 // Where this workstation writes a code-list print file (`stem` e.g.
 // "jclist"): in the common directory, named with the workstation's user
 // code so that two workstations never write the same file.

@@ -132,6 +132,15 @@ TEST_F(Loaders, MissingTableIsReportedAndTheListKept) {
   EXPECT_FALSE(codes::SZAKMABE());
 }
 
+TEST_F(Loaders, GenericListOfChosenFields) {
+  table(company + "/bktgh25", {{{"BKTGH", Value::text("K1")}, {"BKTGHNEV", Value::text("Iroda")},
+                                {"KTGSZOR", Value::number(1.5)}}});
+  ASSERT_TRUE(codes::TOMBBE(company + "/bktgh25", "XLISTA", {1, 4, 9}));
+  EXPECT_EQ(codes::entry("XLISTA", 0), xbase::padr("K1", 9) + "  " + "   1.50  ");
+  EXPECT_FALSE(codes::TOMBBE(company + "/nincs", "XLISTA", {1}));
+  EXPECT_EQ(codes::list("XLISTA")->size(), 1u);
+}
+
 TEST_F(Loaders, LegalRelationPrintFile) {
   ASSERT_TRUE(codes::KIFOGVISZ());
   std::ifstream prn(codes::print_file("fogvisz"));
