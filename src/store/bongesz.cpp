@@ -14,7 +14,9 @@
 #include "ui/named_values.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
+#include "xbase/date.h"
 #include "xbase/functions.h"
+#include "xbase/memvar.h"
 #include "xbase/strings.h"
 
 using namespace xbase::literals;
@@ -455,6 +457,81 @@ bool employee_picker(std::string_view field, std::string_view variable) {
   else
     d.go_to(was_rec);
   return true;
+}
+
+bool EDESET() {
+  ui::Form* form = ui::Form::active();
+  if (form == nullptr || form->current() == nullptr) return false;
+  const std::string var = xbase::upper(form->current()->name);
+  if (!one_of(var, {"XESEDAT", "XESETI", "XAH", "XHJVKEZD", "XHJVVEG"})) return false;
+  const xbase::Value* who = xbase::Memvars::global().find("XSZEMSZAM");
+  if (who == nullptr || who->type != xbase::Type::Char || xbase::rtrim(who->str).empty()) return false;
+  const std::string szemszam(xbase::rtrim(who->str));
+  dbf::Table* t = areas().find_alias("eseti");
+  if (t == nullptr) return false;
+
+  term::Console& con = ui::console();
+  term::Keyboard& kb = con.keyboard();
+  kb.push_bindings();
+  kb.unbind(term::shift_fkey(1));
+  const term::SavedRegion under = con.screen().save_all();
+  const term::ColorSet colours = con.colors();
+  con.set_color(ui::named_colour("SZINHELP"));
+  con.screen().fill(5, 28, 27, 78, ' ', con.color());
+  con.screen().box(5, 28, 27, 78, term::frame_single(), con.color());
+  con.say(6, 29, std::string(" Dátum    Jogcim"_852) + std::string(19, ' ') + std::string("Összeg"_852));
+
+  const std::uint32_t editing = t->recno();
+  const bool was_eof = t->eof();
+  const std::vector<std::string>* titles = ui::help_entries("JOGCIM");
+  auto text_of = [&](const char* field) { return trimmed_field(*t, field); };
+  auto value_of = [&](const char* field) {
+    xbase::Value v;
+    const int i = t->field_index(field);
+    if (i >= 0) t->get(i, v);
+    return v;
+  };
+  int row = 7;
+  for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof() && row <= 25; st = t->skip(1)) {
+    if (t->recno() == editing && !was_eof) continue;
+    if (text_of("SZEMSZAM") != szemszam) continue;
+    // Dates in the short form: the columns leave eight characters for them.
+    const xbase::Value date = value_of("ESEDAT");
+    if (date.type == xbase::Type::Date && date.date != 0) con.say(row, 30, xbase::dtoc(date.date).substr(2));
+    const std::string jc = text_of("ESEJC");
+    con.say(row, 39, jc);
+    if (titles != nullptr && !jc.empty())
+      for (const std::string& e : *titles)
+        if (e.compare(0, jc.size(), jc) == 0 && (e.size() == jc.size() || e[jc.size()] == ' ')) {
+          const std::size_t dash = e.find(" - ");
+          if (dash != std::string::npos) con.say(row, 43, e.substr(dash + 3, 19));
+          break;
+        }
+    const xbase::Value amount = value_of("ESETI");
+    if (amount.type == xbase::Type::Num) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%9.0f", amount.num);
+      con.say(row, 63, buf);
+    }
+    con.say(row, 73, text_of("HONAP"));
+    con.say(row, 76, text_of("IGAZ"));
+    ++row;
+  }
+  con.say(26, 62, "Nincs több..."_852);
+  con.wait_key();
+  if (was_eof || editing == 0)
+    t->go_bottom(), t->skip(1);
+  else
+    t->go_to(editing);
+  con.set_colors(colours);
+  con.screen().restore(under);
+  status_line("");
+  kb.restore_bindings();
+  return true;
+}
+
+void bind_edeset(term::Keyboard& kb) {
+  kb.bind(term::shift_fkey(1), [](Key) { EDESET(); });
 }
 
 void register_help_browsers() { ui::set_help_browser(employee_picker); }

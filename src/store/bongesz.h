@@ -74,6 +74,14 @@ bool BONGESZ(std::string_view alias);
 // open.
 bool employee_picker(std::string_view field, std::string_view variable);
 
+// Shift+F1 on a payment field of an employee (XESEDAT, XESETI, XAH,
+// XHJVKEZD, XHJVVEG with XSZEMSZAM set): the employee's other payments of
+// the intra-month payment table in a box until a key. False when not such a
+// field or the table is not open.
+bool EDESET();
+// Binds Shift+F1 to EDESET.
+void bind_edeset(term::Keyboard& kb);
+
 // Registers the menu operation BONGESZ (the alias in the named value OPARG).
 void register_bongesz();
 // Gives the F1 help its table pickers (employee_picker).

@@ -188,6 +188,10 @@ bool special_field(Console& con, const std::string& field, int cursor_row) {
 }  // namespace
 
 void set_help_lists(HelpLists lists) { g_lists = std::move(lists); }
+const std::vector<std::string>* help_entries(std::string_view field) {
+  return g_lists.entries ? g_lists.entries(field) : nullptr;
+}
+
 void set_help_browser(HelpBrowser browser) { g_browser = std::move(browser); }
 
 std::string help_field_name(std::string_view variable) {

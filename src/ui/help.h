@@ -24,6 +24,10 @@ struct HelpLists {
 };
 void set_help_lists(HelpLists lists);
 
+// The entries of a field's code list as the code-table layer gave them;
+// nullptr when none.
+const std::vector<std::string>* help_entries(std::string_view field);
+
 // The browse pickers of the table layer (the employee picker on a name
 // field): true when it dealt with the field.
 using HelpBrowser = std::function<bool(std::string_view field, std::string_view variable)>;

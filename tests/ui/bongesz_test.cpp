@@ -15,7 +15,9 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "xbase/codepage.h"
+#include "xbase/date.h"
 #include "xbase/functions.h"
+#include "xbase/memvar.h"
 #include "xbase/strings.h"
 
 using namespace xbase::literals;
@@ -231,5 +233,80 @@ TEST_F(Bongesz, TheEmployeePickerPutsTheChosenNameIntoTheField) {
     EXPECT_EQ(d.recno(), 2u);
     EXPECT_EQ(d.order(), 1);
     ui::set_help_browser({});
+  }
+}
+
+namespace {
+// The screen as it was when the first Esc was read.
+struct SnapshotDevice : term::HeadlessBackend {
+  term::Key read_key(int timeout_ms) override {
+    term::Key k = HeadlessBackend::read_key(timeout_ms);
+    if (k == term::K_ESC && !taken) {
+      snap = shown();
+      taken = true;
+    }
+    return k;
+  }
+  term::Screen snap;
+  bool taken = false;
+};
+}  // namespace
+
+TEST_F(Bongesz, ShiftF1ListsTheEmployeesOtherPayments) {
+  auto pay = [](const char* szsz, int day, const char* jc, double amount) {
+    return Row{{"SZEMSZAM", Value::text(szsz)},
+               {"ESEDAT", Value::day(xbase::make_date(2025, 3, day))},
+               {"ESEJC", Value::text(jc)},
+               {"ESETI", Value::number(amount)},
+               {"HONAP", Value::text("03")},
+               {"IGAZ", Value::text("I")}};
+  };
+  make(company + "/eseti25.dbf",
+       {{"SZEMSZAM", 'C', 9, 0}, {"ESEDAT", 'D', 8, 0}, {"ESEJC", 'C', 4, 0}, {"ESETI", 'N', 9, 0},
+        {"HONAP", 'C', 2, 0}, {"IGAZ", 'C', 1, 0}},
+       {pay("111", 5, "3000", 15000), pay("222", 6, "3000", 99999), pay("111", 7, "2000", 20000),
+        pay("111", 9, "3000", 30000)});
+  struct Case {
+    const char* variable;
+    bool shown;
+  } cases[] = {{"XESETI", true}, {"XNEV", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    Session s("");
+    values();
+    xbase::Memvars::global().set("XSZEMSZAM", Value::text("111      "));
+    ui::set_help_lists({{}, [](std::string_view) {
+                          static const std::vector<std::string> t{cp("2000 - pótlék"), cp("3000 - prémium")};
+                          return &t;
+                        }, {}});
+    store::areas().close_all();
+    use("eseti25", "eseti");
+    dbf::Table& t = *store::areas().find_alias("eseti");
+    t.go_to(3);  // the payment being edited
+    SnapshotDevice dev;
+    dev.add_keys(term::parse_key_script("{Sh+F1}{Esc}{Enter}").keys);
+    term::Console con(dev);
+    ui::set_console(&con);
+    store::bind_edeset(con.keyboard());
+    Value v = Value::number(0, 0, 9);
+    ui::Form form(con);
+    form.add(5, 10, c.variable, v);
+    EXPECT_EQ(form.read(), ui::ReadResult::Accepted);
+    ASSERT_TRUE(dev.taken);
+    const std::string heading = utf(dev.snap.read_row(6, 29, 69));
+    if (c.shown) {
+      EXPECT_EQ(heading, " Dátum    Jogcim                   Összeg");
+      // Date at 30, pay title at 39, its name at 43, amount at 63, month at
+      // 73, the certificate flag at 76.
+      EXPECT_EQ(utf(dev.snap.read_row(7, 30, 76)), std::string("25.03.05 3000prémium") + std::string(17, ' ') + "15000 03 I");
+      EXPECT_EQ(utf(dev.snap.read_row(8, 30, 76)), std::string("25.03.09 3000prémium") + std::string(17, ' ') + "30000 03 I");
+      EXPECT_EQ(utf(dev.snap.read_row(9, 30, 76)), std::string(47, ' '));
+      EXPECT_EQ(utf(dev.snap.read_row(26, 62, 74)), "Nincs több...");
+    } else {
+      EXPECT_NE(heading, " Dátum    Jogcim                   Összeg");
+    }
+    EXPECT_EQ(t.recno(), 3u);  // back on the payment being edited
+    ui::set_console(&s.con);
+    ui::set_help_lists({});
   }
 }
