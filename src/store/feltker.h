@@ -33,4 +33,12 @@ bool query_matches(dbf::Table& t, const std::vector<QueryTerm>& terms);
 // false (the table at its end) when none does.
 bool query_first(dbf::Table& t, const std::vector<QueryTerm>& terms);
 
+// The conditional query on the open table `alias`: conditions are built on
+// screen from the table's field descriptions (st + four letters of the
+// name + the year, in the common directory): a field, a relation, a typed
+// value, up to five, joined with "and". "Keresés" then makes the first
+// record meeting them current (true). False when the query was left, no
+// record met it, or the descriptions are missing (with the message).
+bool FELTKER(std::string_view alias, bool list_only);
+
 }  // namespace store

@@ -3,6 +3,8 @@
 #include "store/feltker.h"
 
 #include "../store/store_fixture.h"
+#include "session_fixture.h"
+#include "store/session.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
 #include "xbase/strings.h"
@@ -49,7 +51,7 @@ class Feltker : public store_test::Company {
   std::unique_ptr<dbf::Table> t;
 };
 
-QueryTerm term(const char* field, const char* rel, Value v) {
+QueryTerm cond(const char* field, const char* rel, Value v) {
   QueryTerm q{field, Relation::Eq, std::move(v)};
   EXPECT_TRUE(store::parse_relation(rel, &q.rel)) << rel;
   return q;
@@ -65,31 +67,68 @@ TEST_F(Feltker, TypedValuesSelectByValue) {
     V found;
   } cases[] = {
       // "=" on text: the field begins with the value.
-      {{term("NEV", " = ", txt("Kovács"))}, V{"Kovács Anna", "Kovácsné Éva"}},
+      {{cond("NEV", " = ", txt("Kovács"))}, V{"Kovács Anna", "Kovácsné Éva"}},
       // Quotes and operators in the value are characters to compare.
-      {{term("NEV", " = ", txt("\"Kovács\" .OR. .T."))}, V{"\"Kovács\" .OR. .T."}},
-      {{term("NEV", " = ", txt("Kovács\" .OR. \"\" = \""))}, V{}},
-      {{term("NEV", " = ", txt("x') .or. (.t."))}, V{}},
+      {{cond("NEV", " = ", txt("\"Kovács\" .OR. .T."))}, V{"\"Kovács\" .OR. .T."}},
+      {{cond("NEV", " = ", txt("Kovács\" .OR. \"\" = \""))}, V{}},
+      {{cond("NEV", " = ", txt("x') .or. (.t."))}, V{}},
       // " $ ": the one-character field is one of the typed ones.
-      {{term("KUL", " $ ", txt("1,5,7"))}, V{"Kovács Anna", "\"Kovács\" .OR. .T.", "Kovácsné Éva"}},
+      {{cond("KUL", " $ ", txt("1,5,7"))}, V{"Kovács Anna", "\"Kovács\" .OR. .T.", "Kovácsné Éva"}},
       // Numbers and dates by value; terms joined with "and".
-      {{term("ALAPBER", " >=", Value::number(300000)), term("ALAPBER", " < ", Value::number(500000))},
+      {{cond("ALAPBER", " >=", Value::number(300000)), cond("ALAPBER", " < ", Value::number(500000))},
        V{"Kovács Anna", "\"Kovács\" .OR. .T."}},
-      {{term("BELEP", " > ", Value::day(xbase::make_date(2025, 1, 1)))}, V{"Kovácsné Éva"}},
-      {{term("NYUGD", " = ", Value::logical(true))}, V{"Kovácsné Éva"}},
-      {{term("NEV", " <>", txt("Kovács"))}, V{"\"Kovács\" .OR. .T.", "Nagy Béla"}},
+      {{cond("BELEP", " > ", Value::day(xbase::make_date(2025, 1, 1)))}, V{"Kovácsné Éva"}},
+      {{cond("NYUGD", " = ", Value::logical(true))}, V{"Kovácsné Éva"}},
+      {{cond("NEV", " <>", txt("Kovács"))}, V{"\"Kovács\" .OR. .T.", "Nagy Béla"}},
       // POT1 stands for every supplement field.
-      {{term("POT1", " = ", Value::number(12))}, V{"Kovácsné Éva"}},
+      {{cond("POT1", " = ", Value::number(12))}, V{"Kovácsné Éva"}},
       // A field the table lacks matches nothing.
-      {{term("NINCS", " = ", txt("a"))}, V{}},
+      {{cond("NINCS", " = ", txt("a"))}, V{}},
   };
   for (const Case& c : cases) EXPECT_EQ(names(c.terms), c.found) << c.terms[0].field;
 }
 
 TEST_F(Feltker, FirstRecordMeetingTheTerms) {
-  EXPECT_TRUE(store::query_first(*t, {term("NEV", " = ", txt("Nagy"))}));
+  EXPECT_TRUE(store::query_first(*t, {cond("NEV", " = ", txt("Nagy"))}));
   EXPECT_EQ(t->recno(), 4u);
-  EXPECT_FALSE(store::query_first(*t, {term("NEV", " = ", txt("Zöld"))}));
+  EXPECT_FALSE(store::query_first(*t, {cond("NEV", " = ", txt("Zöld"))}));
   Relation r;
   EXPECT_FALSE(store::parse_relation(" =>", &r));
+}
+
+TEST_F(Feltker, TheQueryScreenFindsTheFirstRecordByTypedValues) {
+  make(common + "/stdolg25.dbf",
+       {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 3, 0},
+        {"FIELD_LEIR", 'C', 20, 0}},
+       {{{"FIELD_NAME", Value::text("NEV")}, {"FIELD_TYPE", Value::text("C")}, {"FIELD_LEN", Value::number(30)},
+         {"FIELD_LEIR", txt("Név")}},
+        {{"FIELD_NAME", Value::text("ALAPBER")}, {"FIELD_TYPE", Value::text("N")}, {"FIELD_LEN", Value::number(9)},
+         {"FIELD_LEIR", txt("Alapbér")}}});
+  struct Case {
+    const char* keys;
+    bool found;
+    std::uint32_t recno;
+  } cases[] = {
+      // Field, relation, value, Esc ends the conditions, Enter searches.
+      {"{Enter}{Enter}\"Kovács\" .OR. .T.{Enter}{Esc}{Enter}", true, 2},
+      {"{Enter}{Enter}Kovács{Enter}{Esc}{Enter}", true, 1},
+      {"{Enter}{Enter}Kovács') .or. (.t.{Enter}{Esc}{Enter}", false, 0},
+      {"{Down}{Enter}{Down}{Down}{Down}{Enter}450000{Enter}{Esc}{Enter}", true, 3},
+      // Two conditions joined with "and".
+      {"{Enter}{Enter}Kov{Enter}{Down}{Enter}{Down}{Down}{Down}{Down}{Enter}350000{Enter}{Esc}{Enter}", true, 1},
+      {"{Enter}{Enter}Zöld{Enter}{Esc}{Enter}{Enter}", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(c.keys);
+    xbase::Memvars::global().set("EV", Value::text("25"));
+    store::areas().close_all();
+    store::areas().select(0);
+    std::string error;
+    ASSERT_EQ(store::areas().use(path, "dolgozo", dbf::OpenOptions{true, false}, &error), dbf::Status::kOk) << error;
+    EXPECT_EQ(store::FELTKER("dolgozo", false), c.found);
+    if (c.found) {
+      EXPECT_EQ(store::areas().find_alias("dolgozo")->recno(), c.recno);
+    }
+  }
 }
