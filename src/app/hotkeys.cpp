@@ -1,5 +1,8 @@
 #include "app/hotkeys.h"
 
+#include "store/bongesz.h"
+#include "ui/help.h"
+
 #include <chrono>
 #include <thread>
 
@@ -74,6 +77,10 @@ void set_run_hot_keys(bool network) {
   kb.bind(term::K_PGDN, PGDN);
   kb.bind(term::ctrl_fkey(3), ELTNAP);
   kb.bind(term::ctrl_fkey(9), [](term::Key) { LOGNEZ(); });
+  // F1: the pickers and help of the field being edited; Shift+F1: the
+  // employee's other intra-month payments.
+  ui::bind_help(kb);
+  store::bind_edeset(kb);
   if (network)
     kb.bind(term::ctrl_fkey(10), [](term::Key) { BELEPETT(); });
   else

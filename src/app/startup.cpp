@@ -20,6 +20,7 @@
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "store/access.h"
+#include "store/bongesz.h"
 #include "store/buffer.h"
 #include "store/karban.h"
 #include "store/messages.h"
@@ -28,6 +29,7 @@
 #include "store/szcsere.h"
 #include "term/headless.h"
 #include "ui/dialogs.h"
+#include "ui/help.h"
 #include "ui/mainmenu.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
@@ -230,7 +232,31 @@ void write_munka_bat(const std::string& xus) {
   out << munka_bat_text(xus);
 }
 
+// F1 reaches the code lists through the help's interface: the lists of the
+// registry, and which entries a field may take (a supplement field only
+// supplement-like pay titles, a field ending in JC only base-like ones).
+void connect_help_to_code_tables() {
+  ui::HelpLists lists;
+  lists.has_picker = [](std::string_view field) { return codes::has_picker(field); };
+  lists.entries = [](std::string_view field) -> const std::vector<std::string>* {
+    std::string name = codes::list_for_field(field);
+    return name.empty() ? nullptr : codes::list(name);
+  };
+  lists.choosable = [](std::string_view field) {
+    std::vector<bool> out;
+    std::string f = xbase::upper(field);
+    const char* flag = f == "POT" ? "JVPOT" : (f.size() >= 2 && f.compare(f.size() - 2, 2, "JC") == 0) ? "JVALA" : nullptr;
+    if (!flag || codes::list_for_field(field) != "KJOGCIM") return out;
+    if (const auto* col = codes::column(flag))
+      for (const xbase::Value& v : *col) out.push_back(v.type == xbase::Type::Logical && v.log);
+    return out;
+  };
+  ui::set_help_lists(std::move(lists));
+  store::register_help_browsers();
+}
+
 void register_operations() {
+  store::register_bongesz();
   ui::register_operation("KARBAN", [] { return store::maintenance_from_menu(); });
   ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
   codes::register_operations();
@@ -307,6 +333,7 @@ int start(const std::vector<std::string>& args) {
   set_flag("PRMS",
            !dbf::find_existing((fs::path(store::dirs().common) / ("steset" + text("EV") + ".dbf")).string()).empty());
   codes::TOMBOK();
+  connect_help_to_code_tables();
   store::set_code_list_loader([] { codes::ASZOBE(); });
   set_statutory_constants();
   set_setting_defaults();
