@@ -106,7 +106,9 @@ TEST(Transform, EveryNumericMaskOfTheProgramKeepsItsWidth) {
     for (double x : {0.0, 7.0, 1234.5, -12.0, 123456789.0}) {
       std::string s = transform(Value::number(x, 1), p);
       EXPECT_EQ(s.size(), p.tmpl.size()) << mask << " " << x;
-      if (x == 0 && p.zero_blank) EXPECT_EQ(s, std::string(p.tmpl.size(), ' ')) << mask;
+      if (x == 0 && p.zero_blank) {
+        EXPECT_EQ(s, std::string(p.tmpl.size(), ' ')) << mask;
+      }
       if ((x == 7 || x == 1234.5) && s.find('*') == std::string::npos) {
         // Read back (with the European separators undone) it is the value.
         std::string plain;
