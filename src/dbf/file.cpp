@@ -63,6 +63,16 @@ void File::close() {
   fd_ = -1;
 }
 
+bool File::finish(std::string* error) {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) {
+    *error = errno_text(path_, "cannot close");
+    return false;
+  }
+  return true;
+}
+
 long File::read_at(std::uint64_t off, void* buf, std::size_t n) {
   std::size_t done = 0;
   auto* p = static_cast<char*>(buf);

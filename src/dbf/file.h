@@ -28,6 +28,9 @@ class File {
   bool create(const std::string& path, std::string* error);  // truncates
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // Closes and reports a failed close: a network file system may report a
+  // late write error only there.
+  bool finish(std::string* error);
   const std::string& path() const { return path_; }
   // The file was renamed to `path` (the descriptor stays valid).
   void renamed(const std::string& path) { path_ = path; }

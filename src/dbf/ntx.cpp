@@ -1,7 +1,5 @@
 #include "dbf/ntx.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dbf/file.h"
 #include "xbase/date.h"
 #include "xbase/number.h"
 
@@ -42,7 +41,7 @@ constexpr std::uint16_t kSignature = 6;
 
 // Readers and writers of one index meet on this byte; far beyond any real
 // file size, as the record locks are.
-constexpr off_t kLockByte = 999999999;
+constexpr std::uint64_t kLockByte = 999999999;
 
 constexpr int kMaxDepth = 48;
 
@@ -65,64 +64,24 @@ int max_items_for(int key_size) {
   return m;
 }
 
-bool read_full(int fd, void* buf, std::size_t n, off_t off) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += r;
-  }
-  return true;
+// Page and header I/O through the table engine's file, which also owns the
+// open-file-description locks.
+bool read_full(File& f, void* buf, std::size_t n, std::uint64_t off) {
+  return f.read_at(off, buf, n) == static_cast<long>(n);
 }
 
-bool write_full(int fd, const void* buf, std::size_t n, off_t off) {
-  auto* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pwrite(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += r;
-  }
-  return true;
-}
-
-bool lock_byte(int fd, short type, bool wait) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kLockByte;
-  fl.l_len = 1;
-  while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+bool write_full(File& f, const void* buf, std::size_t n, std::uint64_t off) {
+  std::string ignored;  // callers report errno with their own words
+  return f.write_at(off, buf, n, &ignored);
 }
 
 // An index is locked only for the length of one operation, so a lock that
 // stays taken for seconds belongs to a process that has stopped (a debugger,
 // a suspended job): waiting for it without end would stop every workstation.
-// Waits with a growing pause and gives up after the patience with EAGAIN.
 int g_lock_patience_ms = 10000;
 
-bool wait_lock(int fd, short type) {
-  int waited_us = 0, pause_us = 200;
-  while (!lock_byte(fd, type, false)) {
-    if (errno != EAGAIN && errno != EACCES) return false;
-    if (waited_us >= g_lock_patience_ms * 1000) {
-      errno = EAGAIN;
-      return false;
-    }
-    ::usleep(static_cast<useconds_t>(pause_us));
-    waited_us += pause_us;
-    if (pause_us < 20000) pause_us *= 2;
-  }
-  return true;
-}
+LockResult lock_index(File& f, bool exclusive) { return f.lock_within(kLockByte, 1, exclusive, g_lock_patience_ms); }
+void unlock_index(File& f) { f.unlock(kLockByte, 1); }
 
 std::string sys_error(const std::string& path, const char* what) {
   return path + ": " + what + ": " + std::strerror(errno);
@@ -172,7 +131,7 @@ struct Page {
 }  // namespace
 
 struct NtxFile::Impl {
-  int fd = -1;
+  File file;
   bool read_only = false;
   bool is_private = false;
   int key_size = 0;
@@ -196,10 +155,6 @@ struct NtxFile::Impl {
   std::vector<Frame> stack;
   bool cursor_valid = false;
   std::uint32_t cursor_counter = 0;
-
-  ~Impl() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 namespace {
@@ -318,18 +273,18 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
     if (error) *error = std::move(msg);
     return nullptr;
   };
-  int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return fail(NtxStatus::kIo, sys_error(path, "cannot open"));
   std::unique_ptr<NtxFile> f(new NtxFile);
   f->impl_ = std::make_unique<Impl>();
-  f->impl_->fd = fd;
+  File& file = f->impl_->file;
+  std::string ferr;
+  if (!file.open(path, !read_only, &ferr)) return fail(NtxStatus::kIo, ferr);
   f->impl_->read_only = read_only;
   f->path_ = path;
 
   unsigned char h[kNtxPageSize];
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(NtxStatus::kIo, sys_error(path, "cannot stat"));
-  if (st.st_size < 2 * kNtxPageSize || !read_full(fd, h, sizeof h, 0))
+  std::uint64_t file_size = 0;
+  if (!file.size(&file_size, &ferr)) return fail(NtxStatus::kIo, ferr);
+  if (file_size < 2 * kNtxPageSize || !read_full(file, h, sizeof h, 0))
     return fail(NtxStatus::kCorrupt, path + ": not an NTX index (file too short)");
   int sig = get16(h + kOffSignature);
   int key_size = get16(h + kOffKeySize);
@@ -343,7 +298,7 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
     return fail(NtxStatus::kCorrupt, path + ": damaged NTX header (key size " + std::to_string(key_size) +
                                          ", item size " + std::to_string(item_size) + ", " +
                                          std::to_string(max_item) + " keys a page)");
-  if (root == 0 || root % kNtxPageSize != 0 || root + kNtxPageSize > static_cast<std::uint64_t>(st.st_size))
+  if (root == 0 || root % kNtxPageSize != 0 || root + kNtxPageSize > file_size)
     return fail(NtxStatus::kCorrupt, path + ": damaged NTX header (root page outside the file)");
 
   NtxMeta m;
@@ -365,10 +320,10 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
   if (h[kOffInChange] != 0) {
     // The mark is set only while a writer holds the write lock; if we can
     // take the lock, the writer is gone and the pages may be half written.
-    if (lock_byte(fd, F_RDLCK, false)) {
+    if (file.lock(kLockByte, 1, false) == LockResult::kOk) {
       unsigned char again[kNtxPageSize];
-      bool still = read_full(fd, again, sizeof again, 0) && again[kOffInChange] != 0;
-      lock_byte(fd, F_UNLCK, false);
+      bool still = read_full(file, again, sizeof again, 0) && again[kOffInChange] != 0;
+      unlock_index(file);
       if (still) return fail(NtxStatus::kStale, path + ": index was left half-changed; it must be rebuilt");
     }
   }
@@ -377,14 +332,14 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
 }
 
 bool NtxFile::read_meta(const std::string& path, NtxMeta* meta, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = sys_error(path, "cannot open");
+  File file;
+  std::string ferr;
+  if (!file.open(path, false, &ferr)) {
+    if (error) *error = ferr;
     return false;
   }
   unsigned char h[kNtxPageSize];
-  bool ok = read_full(fd, h, sizeof h, 0);
-  ::close(fd);
+  bool ok = read_full(file, h, sizeof h, 0);
   int key_size = ok ? get16(h + kOffKeySize) : 0;
   if (!ok || key_size < 1 || key_size > kNtxMaxKeySize || h[kOffKeyExpr] == 0) {
     if (error) *error = path + ": not an NTX header";
@@ -416,16 +371,17 @@ class ReadGuard {
       ++im_.read_locks;
       return;
     }
-    if (!wait_lock(im_.fd, F_RDLCK)) {
-      st = errno == EAGAIN ? NtxStatus::kLocked : NtxStatus::kIo;
-      err = errno == EAGAIN ? path + ": another process holds the index" : sys_error(path, "cannot lock");
+    LockResult r = lock_index(im_.file, false);
+    if (r != LockResult::kOk) {
+      st = r == LockResult::kHeld ? NtxStatus::kLocked : NtxStatus::kIo;
+      err = r == LockResult::kHeld ? path + ": another process holds the index" : sys_error(path, "cannot lock");
       ok_ = false;
       return;
     }
     ++im_.read_locks;
     locked_ = true;
     unsigned char h[kNtxPageSize];
-    if (!read_full(im_.fd, h, sizeof h, 0)) {
+    if (!read_full(im_.file, h, sizeof h, 0)) {
       st = NtxStatus::kIo;
       err = sys_error(path, "cannot read the header");
       ok_ = false;
@@ -449,7 +405,7 @@ class ReadGuard {
   }
   ~ReadGuard() {
     --im_.read_locks;
-    if (locked_) lock_byte(im_.fd, F_UNLCK, false);
+    if (locked_) unlock_index(im_.file);
   }
   bool ok() const { return ok_; }
 
@@ -466,13 +422,11 @@ namespace {
 const Page* load(NtxFile::Impl& im, std::uint32_t off, const std::string& path, NtxStatus& st, std::string& err) {
   auto it = im.cache.find(off);
   if (it != im.cache.end()) return &it->second;
-  struct stat sb {};
-  if (::fstat(im.fd, &sb) != 0) {
+  std::uint64_t size = 0;
+  if (!im.file.size(&size, &err)) {
     st = NtxStatus::kIo;
-    err = sys_error(path, "cannot stat");
     return nullptr;
   }
-  std::uint64_t size = static_cast<std::uint64_t>(sb.st_size);
   if (im.changing && im.file_end > size) size = im.file_end;
   if (off == 0 || off % kNtxPageSize != 0 || off + kNtxPageSize > size) {
     st = NtxStatus::kCorrupt;
@@ -480,7 +434,7 @@ const Page* load(NtxFile::Impl& im, std::uint32_t off, const std::string& path, 
     return nullptr;
   }
   unsigned char buf[kNtxPageSize];
-  if (!read_full(im.fd, buf, sizeof buf, off)) {
+  if (!read_full(im.file, buf, sizeof buf, off)) {
     st = NtxStatus::kIo;
     err = sys_error(path, "cannot read a page");
     return nullptr;
@@ -860,22 +814,26 @@ bool NtxFile::begin_change(std::string* error) {
     return false;
   }
   if (im.changing) return true;
-  if (!im.is_private && !wait_lock(im.fd, F_WRLCK)) {
-    bool busy = errno == EAGAIN;
-    if (error) *error = busy ? path_ + ": another process holds the index" : sys_error(path_, "cannot lock");
-    last_status_ = busy ? NtxStatus::kLocked : NtxStatus::kIo;
-    return false;
+  if (!im.is_private) {
+    LockResult r = lock_index(im.file, true);
+    if (r != LockResult::kOk) {
+      bool busy = r == LockResult::kHeld;
+      if (error) *error = busy ? path_ + ": another process holds the index" : sys_error(path_, "cannot lock");
+      last_status_ = busy ? NtxStatus::kLocked : NtxStatus::kIo;
+      return false;
+    }
   }
   unsigned char h[kNtxPageSize];
-  struct stat st {};
-  if (!read_full(im.fd, h, sizeof h, 0) || ::fstat(im.fd, &st) != 0) {
+  std::uint64_t file_size = 0;
+  std::string size_error;
+  if (!read_full(im.file, h, sizeof h, 0) || !im.file.size(&file_size, &size_error)) {
     if (error) *error = sys_error(path_, "cannot read the header");
-    if (!im.is_private) lock_byte(im.fd, F_UNLCK, false);
+    if (!im.is_private) unlock_index(im.file);
     return false;
   }
   if (h[kOffInChange] != 0) {
     if (error) *error = path_ + ": index was left half-changed; it must be rebuilt";
-    if (!im.is_private) lock_byte(im.fd, F_UNLCK, false);
+    if (!im.is_private) unlock_index(im.file);
     last_status_ = NtxStatus::kStale;
     return false;
   }
@@ -887,12 +845,12 @@ bool NtxFile::begin_change(std::string* error) {
     im.root = root;
   }
   im.version = get16(h + kOffVersion);
-  im.file_end = static_cast<std::uint64_t>(st.st_size);
+  im.file_end = file_size;
   if (im.file_end % kNtxPageSize) im.file_end += kNtxPageSize - im.file_end % kNtxPageSize;
   unsigned char mark = 1;
-  if (!write_full(im.fd, &mark, 1, kOffInChange)) {
+  if (!write_full(im.file, &mark, 1, kOffInChange)) {
     if (error) *error = sys_error(path_, "cannot write");
-    if (!im.is_private) lock_byte(im.fd, F_UNLCK, false);
+    if (!im.is_private) unlock_index(im.file);
     return false;
   }
   im.changing = true;
@@ -905,13 +863,13 @@ bool NtxFile::end_change(std::string* error) {
   ++im.counter;
   ++im.version;
   unsigned char h[kNtxPageSize];
-  bool ok = !im.write_failed && read_full(im.fd, h, sizeof h, 0);
+  bool ok = !im.write_failed && read_full(im.file, h, sizeof h, 0);
   if (ok) {
     put16(h + kOffVersion, im.version);
     put32(h + kOffRoot, im.root);
     put32(h + kOffCounter, im.counter);
     h[kOffInChange] = 0;
-    ok = write_full(im.fd, h, sizeof h, 0);
+    ok = write_full(im.file, h, sizeof h, 0);
   }
   if (!ok) {
     // The in-change mark stays: whoever opens the index next rebuilds it.
@@ -921,7 +879,7 @@ bool NtxFile::end_change(std::string* error) {
   }
   im.changing = false;
   im.cursor_valid = false;
-  if (!im.is_private) lock_byte(im.fd, F_UNLCK, false);
+  if (!im.is_private) unlock_index(im.file);
   return ok;
 }
 
@@ -941,7 +899,7 @@ struct Writer {
   bool store(const Page& p) {
     unsigned char buf[kNtxPageSize];
     encode_page(p, im.key_size, im.max_item, buf);
-    if (!write_full(im.fd, buf, sizeof buf, p.off)) {
+    if (!write_full(im.file, buf, sizeof buf, p.off)) {
       im.write_failed = true;
       st = NtxStatus::kIo;
       err = sys_error(path, "cannot write a page");
@@ -1188,14 +1146,15 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
 
   const int m = max_items_for(ks);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = sys_error(tmp, "cannot create");
+  File out_file;
+  std::string create_error;
+  if (!out_file.create(tmp, &create_error)) {
+    if (error) *error = create_error;
     return false;
   }
   auto fail = [&](const std::string& msg) {
     if (error) *error = msg;
-    ::close(fd);
+    out_file.close();
     ::unlink(tmp.c_str());
     return false;
   };
@@ -1207,7 +1166,7 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
   std::uint64_t flushed_at = kNtxPageSize;
   auto flush = [&]() {
     if (out.empty()) return true;
-    bool ok = write_full(fd, out.data(), out.size(), static_cast<off_t>(flushed_at));
+    bool ok = write_full(out_file, out.data(), out.size(), flushed_at);
     flushed_at += out.size();
     out.clear();
     return ok;
@@ -1287,10 +1246,11 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
   std::uint32_t root = next_off - kNtxPageSize;
   unsigned char h[kNtxPageSize];
   encode_header(meta, root, 1, 1, false, h);
-  if (!write_full(fd, h, sizeof h, 0)) return fail(sys_error(tmp, "cannot write"));
-  if (::close(fd) != 0) {
+  if (!write_full(out_file, h, sizeof h, 0)) return fail(sys_error(tmp, "cannot write"));
+  std::string close_error;
+  if (!out_file.finish(&close_error)) {
     ::unlink(tmp.c_str());
-    if (error) *error = sys_error(tmp, "cannot close");
+    if (error) *error = close_error;
     return false;
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
