@@ -38,6 +38,11 @@ enum class Status {
 
 const char* status_name(Status s);
 
+// What a failed index operation means for the table: kLocked when another
+// process held the index too long, kIo, kCorrupt for a damaged or stale
+// index; kOk when the operation did not fail.
+Status index_status(NtxStatus s);
+
 struct OpenOptions {
   bool shared = true;
   bool read_only = false;

@@ -13,16 +13,19 @@ namespace {
 
 constexpr std::uint64_t kProgressStep = 100;
 
-bool is_io_failure(NtxStatus s) {
-  return s == NtxStatus::kCorrupt || s == NtxStatus::kIo || s == NtxStatus::kStale;
-}
-
-// NtxFile::open gives nothing for a stale index, but its rebuild needs the
-// key, condition and unique flag, which the header still holds (the
-// documented Clipper 5 header fields; a killed writer never leaves page 0
-// half written, it is one sector).
-
 }  // namespace
+
+Status index_status(NtxStatus s) {
+  switch (s) {
+    case NtxStatus::kLocked: return Status::kLocked;
+    case NtxStatus::kIo: return Status::kIo;
+    case NtxStatus::kCorrupt:
+    case NtxStatus::kStale: return Status::kCorrupt;
+    case NtxStatus::kOk:
+    case NtxStatus::kNotFound: break;
+  }
+  return Status::kOk;
+}
 
 bool Table::eval_key(Index& ix, std::string* key, bool* in, std::string* error) {
   try {
@@ -303,9 +306,9 @@ Status Table::seek(const xbase::Value& key, bool soft) {
   bool hit = false;
   std::uint32_t r = ix.file->seek(k, &hit);
   if (r > count_) refresh_count();  // appended by another process
-  if (is_io_failure(ix.file->last_status())) {
+  if (Status e = index_status(ix.file->last_status()); e != Status::kOk) {
     set_eof();
-    return fail(Status::kCorrupt, ix.file->last_error());
+    return fail(e, ix.file->last_error());
   }
   bof_ = false;
   if (r == 0 || r > count_ || (!hit && !soft)) {

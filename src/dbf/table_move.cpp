@@ -7,16 +7,6 @@
 
 namespace dbf {
 
-namespace {
-
-// A positioning call that could not be trusted: a damaged page, a read
-// error, or an index another process left half-changed (to be rebuilt).
-bool index_failed(NtxStatus s) {
-  return s == NtxStatus::kCorrupt || s == NtxStatus::kIo || s == NtxStatus::kStale;
-}
-
-}  // namespace
-
 // ---- Moving ----------------------------------------------------------------------
 
 Status Table::go_to(std::uint32_t n) {
@@ -63,14 +53,14 @@ Status Table::step(int dir, std::uint32_t* next) {
         r = r == 0 ? ix.file->last() : ix.file->prev();
         *next = r;
       }
-      if (index_failed(ix.file->last_status()))
-        return fail(Status::kCorrupt, ix.file->last_error());
+      if (Status e = index_status(ix.file->last_status()); e != Status::kOk)
+        return fail(e, ix.file->last_error());
       return Status::kOk;
     }
   }
   *next = dir > 0 ? ix.file->next() : ix.file->prev();
-  if (index_failed(ix.file->last_status()))
-    return fail(Status::kCorrupt, ix.file->last_error());
+  if (Status e = index_status(ix.file->last_status()); e != Status::kOk)
+    return fail(e, ix.file->last_error());
   return Status::kOk;
 }
 
@@ -102,8 +92,8 @@ Status Table::go_top() {
   } else {
     NtxFile* f = indexes_[static_cast<std::size_t>(order_ - 1)]->file.get();
     n = f->first();
-    if (index_failed(f->last_status()))
-      return fail(Status::kCorrupt, f->last_error());
+    if (Status e = index_status(f->last_status()); e != Status::kOk)
+      return fail(e, f->last_error());
   }
   if (n == 0 || n > count_) {
     set_eof();
@@ -127,8 +117,8 @@ Status Table::go_bottom() {
   } else {
     NtxFile* f = indexes_[static_cast<std::size_t>(order_ - 1)]->file.get();
     n = f->last();
-    if (index_failed(f->last_status()))
-      return fail(Status::kCorrupt, f->last_error());
+    if (Status e = index_status(f->last_status()); e != Status::kOk)
+      return fail(e, f->last_error());
   }
   if (n == 0 || n > count_) {
     set_eof();

@@ -5,7 +5,9 @@
 
 #include <map>
 #include <random>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "dbf/ntx.h"
 #include "dbf/table.h"
@@ -289,3 +291,32 @@ TEST_F(IndexTest, PackZapAndReindexLeaveEveryIndexTrue) {
 }
 
 }  // namespace
+
+TEST_F(IndexTest, AnIndexHeldTooLongByAnotherProcessIsReportedAsLocked) {
+  auto t = make();
+  add(*t, "A", "Alfa", 1);
+  std::string err;
+  ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk) << err;
+  t.reset();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    NtxStatus st;
+    auto f = NtxFile::open(at("kod.ntx"), false, &st, &err);
+    if (f && f->begin_change(&err)) {
+      char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();
+    }
+    ::_exit(1);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  NtxFile::set_lock_patience(200);
+  auto shared = open_table(at("t"), true);
+  ASSERT_EQ(shared->open_index(at("kod"), &err), Status::kLocked) << err;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  NtxFile::set_lock_patience(10000);
+}
