@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "employee/check_digits.h"
 #include "xbase/date.h"
 
 namespace install {
@@ -14,22 +15,12 @@ std::string digits(long v, int n) {
   return buf;
 }
 
-int d(const std::string& s, std::size_t i) { return s[i] - '0'; }
+using employee::all_digits;
+using employee::bank_block_check;
+using employee::tax_id_remainder;
+using employee::taj_check_digit;
 
-bool all_digits(const std::string& s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return !s.empty();
-}
-
-// The check digit of a bank account block: digits `from`..`to` (0-based,
-// inclusive) weighted 9, 7, 3, 1 repeating.
-int block_check(const std::string& s, std::size_t from, std::size_t to) {
-  static const int w[] = {9, 7, 3, 1};
-  int sum = 0;
-  for (std::size_t i = from; i <= to; ++i) sum += d(s, i) * w[(i - from) % 4];
-  return (10 - sum % 10) % 10;
-}
+int d(const std::string& s, std::size_t i) { return employee::digit_at(s, i); }
 
 }  // namespace
 
@@ -37,31 +28,28 @@ std::string tax_number(int y, int m, int dd, int serial) {
   long days = xbase::make_date(y, m, dd) - xbase::make_date(1867, 1, 1);
   for (int k = 0; k < 1000; ++k) {
     std::string s = "8" + digits(days, 5) + digits((serial + k) % 1000, 3);
-    int sum = 0;
-    for (std::size_t i = 0; i < 9; ++i) sum += static_cast<int>(i + 1) * d(s, i);
-    if (sum % 11 != 10) return s + static_cast<char>('0' + sum % 11);
+    const int r = tax_id_remainder(s);
+    if (r != 10) return s + static_cast<char>('0' + r);
   }
   return "";
 }
 
 std::string taj_number(long base) {
   std::string s = digits(base % 100000000, 8);
-  int sum = 0;
-  for (std::size_t i = 0; i < 8; ++i) sum += d(s, i) * (i % 2 == 0 ? 3 : 7);
-  return s + static_cast<char>('0' + sum % 10);
+  return s + static_cast<char>('0' + taj_check_digit(s));
 }
 
 std::string bank_account16(long bank7, long serial7) {
   std::string s = digits(bank7 % 10000000, 7);
-  s += static_cast<char>('0' + block_check(s, 0, 6));
+  s += static_cast<char>('0' + bank_block_check(s, 0, 6));
   s += digits(serial7 % 10000000, 7);
-  s += static_cast<char>('0' + block_check(s, 8, 14));
+  s += static_cast<char>('0' + bank_block_check(s, 8, 14));
   return s;
 }
 
 std::string company_tax_number(long base7, int vat, int county) {
   std::string s = digits(base7 % 10000000, 7);
-  s += static_cast<char>('0' + block_check(s, 0, 6));
+  s += static_cast<char>('0' + bank_block_check(s, 0, 6));
   return s + digits(vat, 1) + digits(county, 2);
 }
 
@@ -81,21 +69,18 @@ std::string personal_number(bool woman, int y, int m, int dd, int serial) {
 
 bool tax_number_valid(const std::string& s) {
   if (s.size() != 10 || !all_digits(s) || s[0] != '8') return false;
-  int sum = 0;
-  for (std::size_t i = 0; i < 9; ++i) sum += static_cast<int>(i + 1) * d(s, i);
-  return sum % 11 != 10 && sum % 11 == d(s, 9);
+  const int r = tax_id_remainder(s);
+  return r != 10 && r == d(s, 9);
 }
 
 bool taj_valid(const std::string& s) {
   if (s.size() != 9 || !all_digits(s)) return false;
-  int sum = 0;
-  for (std::size_t i = 0; i < 8; ++i) sum += d(s, i) * (i % 2 == 0 ? 3 : 7);
-  return sum % 10 == d(s, 8);
+  return taj_check_digit(s) == d(s, 8);
 }
 
 bool bank_account_valid(const std::string& s) {
   if ((s.size() != 16 && s.size() != 24) || !all_digits(s)) return false;
-  return block_check(s, 0, 6) == d(s, 7) && block_check(s, 8, s.size() - 2) == d(s, s.size() - 1);
+  return bank_block_check(s, 0, 6) == d(s, 7) && bank_block_check(s, 8, s.size() - 2) == d(s, s.size() - 1);
 }
 
 }  // namespace install
