@@ -101,7 +101,7 @@ struct SearchKey {
 // A choice of the search's bottom line after the standard ones
 // (" Következő ", " Előző ", " Módosítás ", " Törlés "), before " Vissza ".
 struct ExtraChoice {
-  std::string label;  // code page 852, with its blanks: " Nyomtatás "
+  std::string label;  // code page 852, without the blanks ALKERD adds: "Nyomtatás"
   // Shown for the current record only when this says so (empty: always).
   std::function<bool()> shown;
   // Runs with the record shown and loaded into the buffer. The page is
@@ -110,15 +110,23 @@ struct ExtraChoice {
   std::function<void()> action;
 };
 
-// A hot key armed while a record of the subject is shown in the search and
-// while a new record is entered (the modes in `modes`).
+// A hot key armed while the subject's dialogue runs: while a new record is
+// entered, while a found record is shown, while it is modified. The screen
+// is restored after the action; an action that changed the current record
+// (or moved to another one) calls request_redisplay().
 struct HotKey {
   term::Key key = 0;
   int page = 0;  // 0: on every page, otherwise only on that page
   bool in_entry = true;
-  bool in_search = true;  // also while the record is modified
+  bool in_browse = true;
+  bool in_modify = true;
   std::function<void()> action;
 };
+
+// From a hot key's action while a found record is shown: the search loads
+// the current record of the table again and shows it from its first page
+// (KORABBI shows the copy it appended).
+void request_redisplay();
 
 // What a deletion may do. `allowed` false: `refusal` is shown (when not
 // empty) and nothing is deleted. Otherwise `question` (empty: the standard
@@ -144,6 +152,10 @@ struct Subject {
   // brought-forward sheet's name and personal number); false (Esc, no
   // such employee) ends the dialogue. May be empty.
   std::function<bool()> entry_header;
+  // Entry with an argument makes one record and ends (a brought-forward
+  // sheet exists once per personal number); false: entry goes on with a
+  // new record after each one written.
+  bool single_with_argument = false;
   // Search keys (at least one for KERESES).
   std::vector<SearchKey> search_keys;
   // True: the search offers "Feltételes keresés" (the conditional query

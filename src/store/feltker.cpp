@@ -156,7 +156,7 @@ bool typed_value(const Described& d, std::string_view typed, xbase::Value* out) 
 
 }  // namespace
 
-bool FELTKER(std::string_view alias, bool list_only) {
+bool FELTKER(std::string_view alias, bool list_only, std::vector<QueryTerm>* terms_out) {
   dbf::Table* table = areas().find_alias(alias);
   if (table == nullptr) return false;
   std::string stem = xbase::upper(alias).substr(0, 4);
@@ -288,6 +288,7 @@ bool FELTKER(std::string_view alias, bool list_only) {
   status("");
   scr.restore(under);
   kb.restore_bindings();
+  if (terms_out) *terms_out = terms;
   return found;
 }
 

@@ -39,6 +39,8 @@ bool query_first(dbf::Table& t, const std::vector<QueryTerm>& terms);
 // value, up to five, joined with "and". "Keresés" then makes the first
 // record meeting them current (true). False when the query was left, no
 // record met it, or the descriptions are missing (with the message).
-bool FELTKER(std::string_view alias, bool list_only);
+// `terms`, when given, receives the conditions, so that a caller can step
+// on to the next record meeting them.
+bool FELTKER(std::string_view alias, bool list_only, std::vector<QueryTerm>* terms = nullptr);
 
 }  // namespace store
