@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "codes/konst.h"
+#include "codes/maintenance.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "dbf/workareas.h"
@@ -194,20 +195,16 @@ bool SZAKMABE() {
   return true;
 }
 
-namespace {
-
-// kontir<YY> from the rows of d<YY>08a that have a posting mark.
-void make_kontir(const std::string& common, const std::string& ev) {
-  const std::string final_path = store::file_in(common, "kontir" + ev + ".dbf");
-  if (!dbf::find_existing(final_path).empty()) return;
+bool write_kontir(const std::string& path, std::string* error) {
+  const std::string common = store::dirs().common, ev = store::text_value("EV");
   dbf::WorkAreas& wa = store::areas();
   const int before = wa.current();
   const std::string src = store::file_in(common, "d" + ev + "08a");
   wa.select(0);
   if (!store::NETUSE(src, "d08a", true, 5)) {
-    store::message(store::open_failure_message(src));
+    *error = store::open_failure_message(src);
     wa.select(before);
-    return;
+    return false;
   }
   dbf::Table& t = *wa.table();
   std::vector<dbf::Field> fields;
@@ -220,12 +217,10 @@ void make_kontir(const std::string& common, const std::string& ev) {
     fields.push_back(f);
     from.push_back(i);
   }
-  const std::string temp = store::file_in(common, "kontir" + ev + "_" + std::to_string(getpid()) + ".dbf");
-  std::string error;
-  bool ok = dbf::Table::create(temp, fields, &error) == dbf::Status::kOk;
+  bool ok = dbf::Table::create(path, fields, error) == dbf::Status::kOk;
   if (ok) {
     dbf::Status st;
-    auto out = dbf::Table::open(temp, dbf::OpenOptions{false, false}, &st, &error);
+    auto out = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, error);
     ok = out != nullptr;
     const int jel = t.field_index("JEL");
     for (dbf::Status s = t.go_top(); ok && s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
@@ -238,14 +233,33 @@ void make_kontir(const std::string& common, const std::string& ev) {
       }
     }
     if (ok) ok = out->commit() == dbf::Status::kOk;
+    if (!ok && out && error->empty()) *error = out->last_error();
   }
   wa.close();
   wa.select(before);
+  return ok;
+}
+
+std::string kontir_work_file(std::string_view stem) {
+  return store::file_in(store::dirs().common, std::string(stem) + store::text_value("EV") + "_" +
+                                                  std::to_string(getpid()) + ".dbf");
+}
+
+namespace {
+
+// kontir<YY> from the rows of d<YY>08a that have a posting mark, when it is
+// missing.
+void make_kontir(const std::string& common, const std::string& ev) {
+  const std::string final_path = store::file_in(common, "kontir" + ev + ".dbf");
+  if (!dbf::find_existing(final_path).empty()) return;
+  const std::string temp = kontir_work_file("kontir");
+  std::string error;
+  bool ok = write_kontir(temp, &error);
   // link() refuses an existing name: a table another workstation put there
   // in the meantime stays as it is.
   if (ok && link(temp.c_str(), final_path.c_str()) != 0 && errno != EEXIST) ok = false;
   std::remove(temp.c_str());
-  if (!ok) store::message("kontir" + ev + ": " + (error.empty() ? std::string(std::strerror(errno)) : error));
+  if (!ok) store::message(error.empty() ? "kontir" + ev + ": " + std::string(std::strerror(errno)) : error);
 }
 
 }  // namespace
@@ -330,6 +344,7 @@ void register_operations() {
   ui::register_operation("LEVKODBE", [] { return LEVKODBE(); });
   ui::register_operation("EGYSEGBE", [] { return EGYSEGBE(); });
   register_constant_operations();
+  register_maintenance_operations();
 }
 
 }  // namespace codes

@@ -35,6 +35,14 @@ bool SZAKMABE();   // szakma<YY>, company: KSZAK
 // the message) when a description table would not open.
 bool ASZOBE();
 
+// Writes the posting table made from d<YY>08a (the rows with a posting
+// mark, fields MSOR ... CSOP) as the new file `path`. False with the reason
+// in *error (the open failure message when d<YY>08a would not open).
+bool write_kontir(const std::string& path, std::string* error);
+// A work file of this process in the common directory: `stem` + year + "_"
+// + process id + ".dbf", so that two workstations never share one.
+std::string kontir_work_file(std::string_view stem);
+
 // Writes the legal-relation table into this workstation's fogvisz print
 // file; false when it could not be written.
 bool KIFOGVISZ();
@@ -52,7 +60,8 @@ bool TOMBBE(const std::string& path, std::string_view name, const std::vector<in
 std::string print_file(std::string_view stem);
 
 // Registers the reload operations BKTGHBE, JOGCIMBE, LEVKODBE, EGYSEGBE,
-// and the constants screen KONSTBE.
+// the constants screen KONSTBE, and the maintenance screens and employee
+// sub-forms (codes/maintenance.h).
 void register_operations();
 
 }  // namespace codes

@@ -1,0 +1,326 @@
+#include "codes/subforms.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "codes/table_use.h"
+#include "store/access.h"
+#include "store/bongesz.h"
+#include "store/messages.h"
+#include "store/session.h"
+#include "ui/browse.h"
+#include "ui/dialogs.h"
+#include "ui/memo_editor.h"
+#include "ui/named_values.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace codes {
+
+using namespace xbase::literals;
+
+namespace {
+
+std::string ev() { return store::text_value("EV"); }
+
+// XSZEMSZAM as the field holds it (12 characters), "" when blank.
+std::string employee_key() {
+  const std::string s = store::text_value("XSZEMSZAM");
+  if (xbase::alltrim(s).empty()) return {};
+  return xbase::padr(xbase::rtrim(s), 12);
+}
+
+std::string raw_text(dbf::Table& t, std::string_view field) {
+  const int i = t.field_index(field);
+  if (i < 0) return {};
+  xbase::Value v;
+  t.get(i, v);
+  return v.str;
+}
+
+// The seek key of the rows when the table's index begins with `key_start`.
+std::string seek_key_if(dbf::Table& t, std::string_view key_start, const std::string& key) {
+  if (t.order() == 0) return {};
+  std::string k = xbase::upper(t.index_key(t.order() - 1));
+  std::erase(k, ' ');
+  return k.rfind(key_start, 0) == 0 ? key : std::string();
+}
+
+// What a sub-form leaves as it found: the screen, the colours, the deleted
+// switch, and the employee table's record (the browse's status line looks
+// employees up in it).
+class SubformFrame {
+ public:
+  SubformFrame()
+      : con_(ui::console()), screen_(con_.screen().save_all()), colours_(con_.colors()),
+        hide_was_(store::areas().hide_deleted()) {
+    store::areas().set_hide_deleted(true);
+    if ((dolgozo_ = store::areas().find_alias("dolgozo")) != nullptr) {
+      rec_ = dolgozo_->recno();
+      eof_ = dolgozo_->eof();
+      order_ = dolgozo_->order();
+    }
+  }
+  ~SubformFrame() {
+    store::areas().set_hide_deleted(hide_was_);
+    if (dolgozo_ != nullptr && store::areas().find_alias("dolgozo") == dolgozo_) {
+      dolgozo_->set_order(order_);
+      if (eof_ || rec_ == 0) {
+        dolgozo_->go_bottom();
+        dolgozo_->skip(1);
+      } else {
+        dolgozo_->go_to(rec_);
+      }
+    }
+    con_.screen().fill(29, 0, 29, term::Screen::kCols - 1, ' ', term::make_attr(7, 0));
+    con_.set_colors(colours_);
+    con_.screen().restore(screen_);
+  }
+  term::Console& console() { return con_; }
+
+ private:
+  term::Console& con_;
+  term::SavedRegion screen_;
+  term::ColorSet colours_;
+  bool hide_was_;
+  dbf::Table* dolgozo_ = nullptr;
+  std::uint32_t rec_ = 0;
+  bool eof_ = true;
+  int order_ = 0;
+};
+
+void centred(term::Console& con, int row, int left, int right, std::string_view text) {
+  const int width = right - left + 1;
+  con.say(row, left + std::max(0, (width - static_cast<int>(text.size())) / 2), text);
+}
+
+int payroll_year() {
+  const int y = std::atoi(store::text_value("MUEV").c_str());
+  return y > 0 ? y : 2000 + std::atoi(ev().c_str());
+}
+
+}  // namespace
+
+bool valid_period(std::string_view mmdd, int year) {
+  if (xbase::alltrim(mmdd).empty()) return true;
+  if (mmdd.size() != 4) return false;
+  for (char c : mmdd)
+    if (c < '0' || c > '9') return false;
+  const int m = (mmdd[0] - '0') * 10 + (mmdd[1] - '0');
+  const int d = (mmdd[2] - '0') * 10 + (mmdd[3] - '0');
+  return xbase::valid_ymd(year, m, d);
+}
+
+bool KIESOK() {
+  if (!xbase::alltrim(store::text_value("XAH")).empty()) return false;
+  const std::string who = employee_key();
+  if (who.empty()) return false;
+  const std::string ho = xbase::padr(store::text_value("HO"), 2);
+  const std::string company = store::dirs().company;
+  UsedTable used(store::file_in(company, "kiesok" + ev()), "kiesok", {store::file_in(company, "kiesok" + ev() + ".ntx")});
+  if (!used.ok()) return false;
+  dbf::WorkAreas& wa = store::areas();
+  dbf::Table& t = used.table();
+  SubformFrame frame;
+  wa.select(used.area());
+  const int szemszam = t.field_index("SZEMSZAM"), honap = t.field_index("HONAP");
+  FilteredRows rows(
+      wa, used.area(), [&](dbf::Table& x) { return raw_text(x, "SZEMSZAM") == who && raw_text(x, "HONAP") == ho; },
+      seek_key_if(t, "SZEMSZAM+HONAP", who + ho));
+  for (long n = rows.count(); n < 10; ++n) {
+    const bool added = store::append_locked([&](dbf::Table& x) {
+      x.put(szemszam, xbase::Value::text(who));
+      x.put(honap, xbase::Value::text(ho));
+    });
+    if (!added) break;
+  }
+
+  term::Console& con = frame.console();
+  con.set_color(ui::named_colour("SZINDBE"));
+  con.screen().fill(7, 1, 21, 26, ' ', con.color());
+  con.screen().box(7, 1, 21, 26, term::frame_single(), con.color());
+  centred(con, 7, 1, 26, "Távollétek"_852);
+  con.say(22, 1, "       Esc - kilépés      "_852);
+  rows.go_top();
+  ui::Browse grid(con, rows, 8, 2, 20, 25);
+  grid.set_colors(con.colors());
+  const std::string period = ui::named_text("P22", "@R 99.99");
+  grid.add_column(ui::BrowseColumn{t.field_index("KIESO"), "ok", "!!"});
+  grid.add_column(ui::BrowseColumn{t.field_index("KIESK"), " kezd", period});
+  grid.add_column(ui::BrowseColumn{t.field_index("KIESV"), std::string(" vége"_852), period});
+  const int year = payroll_year();
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
+    const std::string f = xbase::upper(rows.field_name(b.current_column().field));
+    // The start and end are "MMDD" texts: checked here as days of the year,
+    // the end not before the start.
+    if (e == ui::BrowseEvent::Key && (k == term::K_ENTER || term::is_char_key(k)) && !t.eof() &&
+        (f == "KIESK" || f == "KIESV")) {
+      const ui::CellEdit r = b.edit_cell(term::is_char_key(k) ? k : term::K_NONE, [&](ui::Form& form) {
+        const std::string v = form.current()->var->str;
+        if (!valid_period(v, year)) return false;
+        if (f != "KIESV" || xbase::alltrim(v).empty()) return true;
+        const std::string start = raw_text(t, "KIESK");
+        return xbase::alltrim(start).empty() || v >= start;
+      });
+      if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
+      return ui::BrowseAction::Redraw;
+    }
+    return store::VALTFUNC(b, e, k, "kiesok", who);
+  });
+  grid.run();
+
+  // Rows left incomplete are not absences.
+  wa.select(used.area());
+  for (std::uint32_t r : rows.records()) {
+    t.go_to(r);
+    if (!xbase::alltrim(raw_text(t, "KIESO")).empty() && !xbase::alltrim(raw_text(t, "KIESK")).empty() &&
+        !xbase::alltrim(raw_text(t, "KIESV")).empty())
+      continue;
+    if (!store::RECLOCK(5)) {
+      store::message(std::string(store::kMatatja) + std::filesystem::path(t.path()).filename().string());
+      continue;
+    }
+    t.delete_record();
+    t.commit();
+    t.unlock_record(r);
+  }
+  if (!t.shared()) t.pack();
+  t.go_top();
+  return true;
+}
+
+namespace {
+
+struct Column {
+  const char* field;
+  std::string heading;
+  const char* picture;
+};
+
+bool employee_browse(const std::string& stem, const std::string& alias, const std::string& index,
+                     const std::vector<Column>& columns) {
+  const std::string who = employee_key();
+  if (who.empty()) return false;
+  const std::string company = store::dirs().company;
+  UsedTable used(store::file_in(company, stem + ev()), alias, {store::file_in(company, index + ".ntx")});
+  if (!used.ok()) return false;
+  dbf::WorkAreas& wa = store::areas();
+  dbf::Table& t = used.table();
+  SubformFrame frame;
+  wa.select(used.area());
+  FilteredRows rows(
+      wa, used.area(), [&](dbf::Table& x) { return raw_text(x, "SZEMSZAM") == who; },
+      seek_key_if(t, "SZEMSZAM", who));
+  term::Console& con = frame.console();
+  con.set_color(ui::named_colour("SZINDBE"));
+  con.screen().fill(4, 1, 27, 94, ' ', con.color());
+  con.screen().box(4, 1, 27, 94, term::frame_double(), con.color());
+  auto show_count = [&] {
+    char count[24];
+    std::snprintf(count, sizeof count, "(%ld)", rows.count());
+    con.screen().fill(4, 80, 4, 92, static_cast<std::uint8_t>("═"_852[0]), con.color());
+    con.say(4, 82, count);
+  };
+  show_count();
+  con.say(27, 40, "ESC - kilépés"_852);
+  rows.go_top();
+  ui::Browse grid(con, rows, 5, 2, 26, 93);
+  grid.set_colors(con.colors());
+  for (const Column& c : columns) {
+    const int i = t.field_index(c.field);
+    if (i >= 0) grid.add_column(ui::BrowseColumn{i, c.heading, c.picture});
+  }
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
+    const ui::BrowseAction a = store::VALTFUNC(b, e, k, alias, who);
+    show_count();
+    return a;
+  });
+  grid.run();
+  return true;
+}
+
+}  // namespace
+
+bool EGYEREK() {
+  std::vector<Column> cols{{"GYNEV", std::string("név"_852), "@S20"}};
+  static const char* const months[] = {"K01", "K02", "K03", "K04", "K05", "K06",
+                                       "K07", "K08", "K09", "K10", "K11", "K12"};
+  for (const char* m : months) cols.push_back({m, {}, ""});
+  cols.push_back({"VALDAT", std::string("változ_d"_852), ""});
+  cols.push_back({"GYADOAZON", std::string("adóazonosító"_852), ""});
+  cols.push_back({"SZULIDO", std::string("szül. idő"_852), ""});
+  cols.push_back({"SZULHELY", std::string("szül. hely"_852), ""});
+  cols.push_back({"EJTAJ", std::string("TAJ-szám"_852), ""});
+  return employee_browse("evgyer", "evgyer", "evgy1", cols);
+}
+
+bool VEGZETT() {
+  return employee_browse("vegzet", "vegzett", "vegz1",
+                         {{"VEGZNEV", std::string("végzettség, szakképesítés"_852), "@S28"},
+                          {"VEGZINT", std::string("intézmény"_852), "@S28"},
+                          {"VEGZOKI", "okirat", "@S14"}});
+}
+
+bool MEGJ() {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.area_of("dolgozo");
+  if (area == 0) return false;
+  dbf::Table& d = *wa.table(area);
+  const int memo = d.field_index("MEGJEGYZES");
+  const std::string who = employee_key();
+  if (memo < 0 || who.empty() || d.eof() || raw_text(d, "SZEMSZAM") != who) return false;
+  const int before = wa.current();
+  wa.select(area);
+  if (!store::RECLOCK(5)) {
+    store::message(store::kMatatSz);
+    wa.select(before);
+    return false;
+  }
+  term::Console& con = ui::console();
+  const term::SavedRegion under = con.screen().save_all();
+  const term::ColorSet colours = con.colors();
+  con.set_color(ui::named_colour("SZINBE"));
+  con.screen().fill(4, 2, 22, 77, ' ', con.color());
+  con.screen().box(4, 2, 22, 77, term::frame_double(), con.color());
+  centred(con, 5, 2, 77, "MEGJEGYZÉS"_852);
+  centred(con, 21, 2, 77, "Kilépés:  CTRL-W"_852);
+  xbase::Value text;
+  d.get(memo, text);
+  ui::MemoEdit m;
+  m.top = 7;
+  m.left = 3;
+  m.bottom = 19;
+  m.right = 76;
+  m.text = text.str;
+  m.attr = con.color();
+  const std::optional<std::string> edited = ui::memo_edit(con, m);
+  bool stored = true;
+  if (edited && *edited != text.str) {
+    stored = d.put(memo, xbase::Value::memo(*edited)) == dbf::Status::kOk && d.commit() == dbf::Status::kOk;
+    if (!stored) store::message(d.last_error());
+  }
+  d.unlock_record(d.recno());
+  con.set_colors(colours);
+  con.screen().restore(under);
+  wa.select(before);
+  return stored;
+}
+
+bool ISDIR(const std::string& path) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0) return false;
+  const bool ok = chdir(path.c_str()) == 0;
+  if (ok && fchdir(here) != 0) {
+    // The old directory went away while we looked: nothing better to go to.
+  }
+  close(here);
+  return ok;
+}
+
+}  // namespace codes

@@ -1,0 +1,167 @@
+#include "codes/table_use.h"
+
+#include "dbf/names.h"
+#include "store/access.h"
+#include "store/session.h"
+#include "xbase/strings.h"
+
+namespace codes {
+
+UsedTable::UsedTable(const std::string& path, std::string_view alias, std::vector<std::string> indexes) {
+  dbf::WorkAreas& wa = store::areas();
+  before_ = wa.current();
+  area_ = wa.area_of(alias);
+  if (area_ != 0) return;
+  wa.select(0);
+  if (!store::NETUSE(path, alias, store::logical_value("HALO"), 5)) {
+    store::message(store::open_failure_message(path));
+    wa.select(before_);
+    return;
+  }
+  area_ = wa.current();
+  opened_ = true;
+  dbf::Table& t = *wa.table();
+  for (const std::string& ix : indexes) {
+    // A missing index is made by the next maintenance; one that is there but
+    // will not open must not be left behind while the table changes.
+    if (dbf::find_existing(ix).empty()) continue;
+    std::string error;
+    if (t.open_index(dbf::find_existing(ix), &error) != dbf::Status::kOk) {
+      store::message(error.empty() ? ix : error);
+      wa.close(area_);
+      area_ = 0;
+      opened_ = false;
+      wa.select(before_);
+      return;
+    }
+  }
+  if (t.index_count() > 0) t.set_order(1);
+}
+
+UsedTable::~UsedTable() {
+  dbf::WorkAreas& wa = store::areas();
+  if (opened_ && area_ != 0) wa.close(area_);
+  wa.select(before_);
+}
+
+dbf::Table& UsedTable::table() const { return *store::areas().table(area_); }
+
+FilteredRows::FilteredRows(dbf::WorkAreas& areas, int area, Keep keep, std::string seek_key)
+    : TableRowSource(areas, area), keep_(std::move(keep)), seek_key_(std::move(seek_key)) {
+  dbf::Table& t = table();
+  // The run of equal keys is only a run in an index that starts with them.
+  if (t.order() == 0) seek_key_.clear();
+}
+
+bool FilteredRows::settle(int dir) {
+  dbf::Table& t = table();
+  for (;;) {
+    if (t.eof()) return false;
+    if (keep(t)) return true;
+    if (!seek_key_.empty()) break;
+    if (t.skip(dir) != dbf::Status::kOk) break;
+    if (dir < 0 && t.bof()) {
+      if (keep(t)) return true;
+      break;
+    }
+  }
+  t.go_bottom();
+  t.skip(1);
+  return false;
+}
+
+void FilteredRows::go_top() {
+  dbf::Table& t = table();
+  if (!seek_key_.empty()) {
+    if (t.seek(xbase::Value::text(seek_key_)) != dbf::Status::kOk || !t.found()) {
+      t.go_bottom();
+      t.skip(1);
+      return;
+    }
+    settle(1);
+    return;
+  }
+  t.go_top();
+  settle(1);
+}
+
+void FilteredRows::go_bottom() {
+  dbf::Table& t = table();
+  if (!seek_key_.empty()) {
+    go_top();
+    if (t.eof()) return;
+    std::uint32_t last = t.recno();
+    while (t.skip(1) == dbf::Status::kOk && keep(t)) last = t.recno();
+    t.go_to(last);
+    return;
+  }
+  t.go_bottom();
+  settle(-1);
+}
+
+long FilteredRows::skip(long n) {
+  dbf::Table& t = table();
+  // A row just appended is not one of the rows until its fields are set;
+  // the moves still start from it.
+  if (t.eof()) {
+    go_top();
+    if (t.eof()) return 0;
+  }
+  const long step = n < 0 ? -1 : 1;
+  long moved = 0;
+  while (moved != n) {
+    const std::uint32_t here = t.recno();
+    bool found = false;
+    for (;;) {
+      if (t.skip(step) != dbf::Status::kOk || t.eof() || (step < 0 && t.bof())) break;
+      if (keep(t)) {
+        found = true;
+        break;
+      }
+      if (!seek_key_.empty()) break;
+    }
+    if (!found) {
+      t.go_to(here);
+      break;
+    }
+    moved += step;
+  }
+  return moved;
+}
+
+bool FilteredRows::empty() const {
+  auto* self = const_cast<FilteredRows*>(this);
+  dbf::Table& t = table();
+  const std::uint32_t was = t.recno();
+  const bool was_eof = t.eof();
+  self->go_top();
+  const bool none = t.eof();
+  if (!was_eof && was != 0) t.go_to(was);
+  return none;
+}
+
+std::vector<std::uint32_t> FilteredRows::records() {
+  dbf::Table& t = table();
+  const std::uint32_t was = t.recno();
+  const bool was_eof = t.eof();
+  std::vector<std::uint32_t> out;
+  go_top();
+  if (!t.eof()) {
+    out.push_back(t.recno());
+    while (skip(1) == 1) out.push_back(t.recno());
+  }
+  if (!was_eof && was != 0) t.go_to(was);
+  return out;
+}
+
+long FilteredRows::count() const { return static_cast<long>(const_cast<FilteredRows*>(this)->records().size()); }
+
+std::string field_text(dbf::Table& t, std::string_view name) {
+  const int i = t.field_index(name);
+  if (i < 0) return {};
+  xbase::Value v;
+  t.get(i, v);
+  return std::string(xbase::alltrim(v.str));
+}
+
+}  // namespace codes

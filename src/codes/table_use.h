@@ -1,0 +1,71 @@
+// What the code-table screens share: a table used for the length of one
+// screen in the run's work areas, and the rows of one employee (or one
+// employee and month) of a table as a browse sees them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/workareas.h"
+#include "store/bongesz.h"
+
+namespace codes {
+
+// A table for one screen. When the run already has it open under `alias`
+// that table is used and left open; otherwise `path` is opened in a free
+// work area (shared in network mode), with the index files given, and
+// closed again at the end. The current work area is restored either way.
+class UsedTable {
+ public:
+  UsedTable(const std::string& path, std::string_view alias, std::vector<std::string> indexes = {});
+  ~UsedTable();
+  UsedTable(const UsedTable&) = delete;
+  UsedTable& operator=(const UsedTable&) = delete;
+
+  // False when the table would not open; the message ("Más matatja!  " +
+  // file name, or what is wrong with it) has been shown then.
+  bool ok() const { return area_ != 0; }
+  int area() const { return area_; }
+  dbf::Table& table() const;
+
+ private:
+  int before_ = 0;
+  int area_ = 0;
+  bool opened_ = false;
+};
+
+// The rows of a table that `keep` accepts, in the table's order. When the
+// rows form one run of the index in use (the index key begins with the
+// field the rows share), `seek_key` finds the first of them and a move
+// stops at the end of the run; otherwise the table is read through.
+class FilteredRows : public store::TableRowSource {
+ public:
+  using Keep = std::function<bool(dbf::Table&)>;
+  FilteredRows(dbf::WorkAreas& areas, int area, Keep keep, std::string seek_key = {});
+
+  void go_top() override;
+  void go_bottom() override;
+  long skip(long n) override;
+  bool empty() const override;
+  long count() const override;
+
+  // The record numbers of the rows, in order.
+  std::vector<std::uint32_t> records();
+
+ private:
+  bool keep(dbf::Table& t) const { return !t.eof() && keep_(t); }
+  // From the current record on in `dir` to the first kept row; false (and
+  // the end of file) when there is none.
+  bool settle(int dir);
+
+  Keep keep_;
+  std::string seek_key_;
+};
+
+// The trimmed text of field `name` of the current record ("" for a field
+// the table does not have).
+std::string field_text(dbf::Table& t, std::string_view name);
+
+}  // namespace codes
