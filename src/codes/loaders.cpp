@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "codes/code_pages.h"
 #include "codes/konst.h"
 #include "codes/maintenance.h"
 #include "codes/tables.h"
@@ -345,6 +346,7 @@ void register_operations() {
   ui::register_operation("EGYSEGBE", [] { return EGYSEGBE(); });
   register_constant_operations();
   register_maintenance_operations();
+  register_code_pages();
 }
 
 }  // namespace codes

@@ -61,7 +61,8 @@ std::string print_file(std::string_view stem);
 
 // Registers the reload operations BKTGHBE, JOGCIMBE, LEVKODBE, EGYSEGBE,
 // the constants screen KONSTBE, and the maintenance screens and employee
-// sub-forms (codes/maintenance.h).
+// sub-forms (codes/maintenance.h), and the record pages of the code tables
+// in the entry and search dialogues (codes/code_pages.h).
 void register_operations();
 
 }  // namespace codes
