@@ -19,6 +19,7 @@
 #include "codes/naptar.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
+#include "employee/screens.h"
 #include "store/access.h"
 #include "store/bongesz.h"
 #include "store/buffer.h"
@@ -260,6 +261,7 @@ void register_operations() {
   ui::register_operation("KARBAN", [] { return store::maintenance_from_menu(); });
   ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
   codes::register_operations();
+  employee::register_operations();
   ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.
   ui::register_operation("HOZARKARBAN", [] {

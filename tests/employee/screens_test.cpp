@@ -1,0 +1,269 @@
+// The employee pages in the record dialogues on the headless console: a new
+// employee entered through every page, found by a name prefix, changed and
+// deleted; the pages' layout; KORABBI's free personal number; the deletion
+// question naming the person's other records.
+#include "employee/screens.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "codes/hungord.h"
+#include "dbf/table.h"
+#include "store/buffer.h"
+#include "store/catalogue.h"
+#include "store/create.h"
+#include "store/dialogue.h"
+#include "store/session.h"
+#include "term/console.h"
+#include "term/headless.h"
+#include "ui/form.h"
+#include "ui/session.h"
+#include "ui/table_list.h"
+#include "xbase/codepage.h"
+#include "xbase/functions.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::Value;
+
+// Keeps every screen shown, so that messages that waited for a key can be
+// found afterwards.
+struct Recorder : term::HeadlessBackend {
+  void present(const term::Screen& s) override {
+    term::HeadlessBackend::present(s);
+    std::string shown = term::dump_screen(s);
+    if (screens.empty() || screens.back() != shown) screens.push_back(std::move(shown));
+  }
+  bool showed(std::string_view utf8) const {
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const std::string& s) { return s.find(utf8) != std::string::npos; });
+  }
+  std::vector<std::string> screens;
+};
+
+std::string cp(std::string_view utf8) { return xbase::utf8_to_cp852(utf8); }
+std::string utf(std::string_view s) { return xbase::cp852_to_utf8(s); }
+
+class EmployeeScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "empscreens-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    store::set_dirs({root, root, root});
+    store::set_message_handler({});
+    store::set_status_handler({});
+    store::set_key_poll({});
+    codes::register_functions(xbase::Functions::global());
+    xbase::Memvars& m = xbase::Memvars::global();
+    m.clear();
+    m.set("EV", Value::text("25"));
+    m.set("MUEV", Value::text("2025"));
+    m.set("HO", Value::text("03"));
+    m.set("HALO", Value::logical(false));
+    m.set("CTBS", Value::logical(false));
+    m.set("MUPD", Value::text(""));
+    ui::Form::set_insert_mode(false);
+    store::areas().close_all();
+    store::areas().set_hide_deleted(true);
+    std::string error;
+    ASSERT_EQ(store::create_table(root + "/dolgoz25", &error), dbf::Status::kOk) << error;
+    store::areas().select(1);
+    ASSERT_EQ(store::areas().use(root + "/dolgoz25.dbf", "dolgozo", dbf::OpenOptions{false, false}, &error),
+              dbf::Status::kOk)
+        << error;
+    dbf::Table* t = store::areas().table();
+    ASSERT_EQ(t->create_index(root + "/dolg225", "szemszam", "", false, {}, &error), dbf::Status::kOk) << error;
+    ASSERT_EQ(t->create_index(root + "/dolg125", "HUNGORD(nev)", "", false, {}, &error), dbf::Status::kOk) << error;
+    t->close_indexes();
+    ASSERT_EQ(t->open_index(root + "/dolg125", &error), dbf::Status::kOk) << error;
+    ASSERT_EQ(t->open_index(root + "/dolg225", &error), dbf::Status::kOk) << error;
+    store::PUBI(*t);
+    employee::register_operations();
+  }
+  void TearDown() override {
+    ui::set_console(nullptr);
+    store::areas().close_all();
+    fs::remove_all(root);
+  }
+
+  // Runs a dialogue of the employee table with the keys of `script`.
+  void run(const std::string& script, bool (*dialogue)(std::string_view)) {
+    term::KeyScript ks = term::parse_key_script(script);
+    ASSERT_TRUE(ks.ok()) << ks.error;
+    Recorder dev;
+    term::Console con{dev};
+    dev.add_keys(ks.keys);
+    ui::set_console(&con);
+    ui::select_table(1);
+    try {
+      dialogue({});
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << (dev.screens.empty() ? "" : dev.screens.back());
+    }
+    EXPECT_TRUE(dev.script_done()) << "keys left over\n" << dev.screens.back();
+    ui::set_console(nullptr);
+    last = std::move(dev.screens);
+  }
+  bool showed(std::string_view utf8) const {
+    return std::any_of(last.begin(), last.end(), [&](const std::string& s) { return s.find(utf8) != std::string::npos; });
+  }
+
+  dbf::Table& employees() { return *store::areas().find_alias("dolgozo"); }
+  // Field `f` of every visible employee, trimmed (UTF-8; numbers as STR).
+  std::vector<std::string> column(const std::string& f) {
+    std::vector<std::string> out;
+    dbf::Table& t = employees();
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+      Value v;
+      t.get(t.field_index(f), v);
+      out.push_back(v.is_text() ? utf(xbase::alltrim(v.str))
+                                : v.type == xbase::Type::Date ? std::to_string(v.date) : xbase::str(v));
+    }
+    return out;
+  }
+
+  std::string root;
+  std::vector<std::string> last;
+};
+
+// Page 1 of a new employee, field by field in screen order; every field a
+// rule looks at is given a value that stands, so that no message waits.
+const char* const kPage1 =
+    "18503121234{Enter}"          // Sz.szám (the tax number is proposed from it)
+    "8123456786"                  // Adóazon, full: moves on
+    "123456788"                   // TAJ
+    "{Enter}"                     // Előnév
+    "Kovács{Enter}Anna{Enter}"    // Név
+    "Kovács{Enter}Anna{Enter}"    // Szület.név
+    "Budapest{Enter}"             // sz.hely
+    "Nagy{Enter}Mária{Enter}"     // Anyja neve
+    "1111"                        // irányítószám
+    "Budapest{Enter}Fő{Enter}utca{Enter}1{Enter}"
+    "{Enter}{Enter}{Enter}{Enter}"  // ép, lh, em, ajtó
+    "20250301"                    // Jogviszony kezdete
+    "{Enter}{Enter}{Enter}{Enter}"  // vége, ok, ELK, hat.idő vége
+    "1"                           // Fogl.viszony: FVISZ, BVISZ, AMKDAT follow
+    "{Enter}{Enter}{Enter}"       // Nyugd., Minőség, Bej. (derived)
+    "001"                         // registration serial
+    "{Enter}{Enter}{Enter}{Enter}"  // Bizt.jogv., Külf.bizt., Munkarend, Stat.
+    "T"                           // Munkaidő
+    "8{Enter}{Enter}"             // Napi óra -> Heti óra 40
+    "Könyvelő{Enter}{Enter}{Enter}{Enter}"  // Munkakör, FEOR, Min.bér, Iskola
+    "{Enter}2{Enter}{Enter}"      // Ktg.hely, Kif.mód, Egység, Kif.csop.
+    "{Enter}{Enter}"              // Bankszámla, Tulajdonos
+    "{Enter}0"                    // Járulék alsóhatár, Költségnyil.
+    "{Enter}{Enter}{Enter}"       // Külsz., Szakszerv., NY
+    "{Enter}{Enter}{Enter}{Enter}{Enter}";  // EKHO %, fajta, határ, EGT, Hozott nem
+
+TEST_F(EmployeeScreens, NewEmployeeThroughEveryPageFoundByNamePrefixChangedAndDeleted) {
+  // Entry: "Felvitel", page 1, " Következő kép " to pages 2 and 3, page 4
+  // and " Tovább "; then Esc (confirmed) on the next new record.
+  const std::string next_page = "{PgDn}{Enter}";
+  run(std::string("{Enter}") + kPage1 + "{Enter}" + next_page + next_page + next_page + "{Esc}{Enter}",
+      store::FELVITEL);
+  ASSERT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234"}));
+  EXPECT_EQ(column("NEV"), (std::vector<std::string>{"Kovács Anna"}));
+  EXPECT_EQ(column("ADOSZAM"), (std::vector<std::string>{"8123456786"}));
+  EXPECT_EQ(column("SZULHELY"), (std::vector<std::string>{"Budapest"}));
+  // The defaults derived while typing were stored with the record.
+  EXPECT_EQ(column("AMKDAT"), (std::vector<std::string>{"250301"}));
+  EXPECT_EQ(column("HETO"), (std::vector<std::string>{"40"}));
+  EXPECT_EQ(column("MUNKAKOR"), (std::vector<std::string>{"Könyvelő"}));
+  // Every page was shown.
+  for (const char* label : {"Sz.szám:", "Bérforma:", "Családi kedv. nyil.:", "Alkalmazott kód:"})
+    EXPECT_TRUE(showed(label)) << label;
+
+  // Search by a lower-case name prefix, " Módosítás ", the birth place
+  // changed, through the pages to " Tovább ", "Jó:" " Igen ".
+  const std::string find = "{Enter}kov{Enter}{Enter}";
+  const std::string modify = "{Right}{Right}{Enter}" + std::string("{Enter}") + "{Enter}" + "{Enter}" + "{Enter}" +
+                             "{Enter}{Enter}{Enter}{Enter}" + "{Ctrl+Y}Szeged{PgDn}{Enter}" + next_page + next_page +
+                             "{PgDn}{Enter}{Enter}";
+  run(find + modify + "{Esc}{Esc}", store::KERESES);
+  EXPECT_EQ(column("SZULHELY"), (std::vector<std::string>{"Szeged"}));
+  EXPECT_EQ(column("NEV"), (std::vector<std::string>{"Kovács Anna"}));
+
+  // Found again, " Törlés ", the question, " Igen ": gone.
+  run(find + "{Right}{Right}{Right}{Enter}{Left}{Enter}{Esc}", store::KERESES);
+  EXPECT_TRUE(showed("Nem volt még ezzel számfejtés? Biztosan törölni akarja"));
+  EXPECT_TRUE(column("SZEMSZAM").empty());
+}
+
+TEST_F(EmployeeScreens, PagesKeepInsideTheScreenAndNothingOverlaps) {
+  for (int page = 1; page <= 5; ++page) {
+    SCOPED_TRACE(page);
+    const auto& items = employee::page_items(page);
+    ASSERT_FALSE(items.empty());
+    // Cells taken per row: labels and fields.
+    std::map<int, std::vector<std::pair<int, int>>> taken;
+    for (const employee::PageItem& it : items) {
+      ASSERT_TRUE(store::find_table("dolgoz")) << "catalogue";
+      const int width = employee::field_display_width(it);
+      EXPECT_GT(width, 0) << it.field << " is not a field of the employee table";
+      const int first = it.col, last_cell = employee::field_column(it) + width - 1;
+      EXPECT_GE(it.row, 1) << it.field;
+      EXPECT_LE(it.row, 28) << it.field;
+      EXPECT_GE(first, 1) << it.field;
+      EXPECT_LE(last_cell, 94) << it.field << " runs into the frame";
+      for (const auto& [a, b] : taken[it.row])
+        EXPECT_TRUE(last_cell < a || first > b) << it.field << " overlaps columns " << a << ".." << b;
+      taken[it.row].push_back({first, last_cell});
+    }
+  }
+}
+
+TEST_F(EmployeeScreens, EveryFieldOfTheScreenGroupsIsOnAPage) {
+  // The fields a clerk types (the bookkeeping ones are filled by the
+  // program) are each on exactly one page.
+  std::map<std::string, int> seen;
+  for (int page = 1; page <= 5; ++page)
+    for (const auto& it : employee::page_items(page)) ++seen[std::string(it.field)];
+  for (const auto& [field, n] : seen) EXPECT_EQ(n, 1) << field;
+  for (const char* f : {"SZEMSZAM", "ADOSZAM", "TAJ0", "JMVKEZD", "FOGVISZ", "JAHN", "EVAS", "BERFORMA", "LEVKOD5",
+                        "EVBSZ", "HUZAMVEG", "SZEPBSZ", "CSK12", "EHK12", "ESZHK", "SZORSZAG", "TGYSSZAZ"})
+    EXPECT_EQ(seen.count(f), 1u) << f;
+}
+
+TEST_F(EmployeeScreens, FreePersonalNumberTakesTheNextFreeTwelfthCharacter) {
+  dbf::Table& t = employees();
+  for (const char* sz : {"18503121234 ", "185031212341", "185031212342"}) {
+    ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+    t.put(t.field_index("SZEMSZAM"), Value::text(sz));
+    t.put(t.field_index("NEV"), Value::text("Teszt"));
+  }
+  t.commit();
+  EXPECT_EQ(employee::free_personal_number("18503121234"), "185031212343");
+  EXPECT_EQ(employee::free_personal_number("185031212342"), "185031212343");
+  EXPECT_EQ(employee::free_personal_number("28503121234"), "285031212341");
+}
+
+TEST_F(EmployeeScreens, DeletionQuestionNamesTheRecordsThePersonHas) {
+  std::string error;
+  for (const char* stem : {"rendsz25", "eseti25"}) ASSERT_EQ(store::create_table(root + "/" + stem, &error), dbf::Status::kOk) << error;
+  auto add = [&](const char* stem, const char* sz) {
+    dbf::Status st;
+    auto t = dbf::Table::open(root + "/" + stem + ".dbf", dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
+    t->put(t->field_index("SZEMSZAM"), Value::text(sz));
+    t->commit();
+  };
+  add("rendsz25", "18503121234");
+  add("rendsz25", "18503121234");
+  add("rendsz25", "28503121234");
+  add("eseti25", "18503121234");
+  EXPECT_EQ(utf(employee::deletion_question("18503121234")),
+            "Van 2 havi bérrekord, 1 eseti kifizetés! Biztosan törölni akarja");
+  EXPECT_EQ(utf(employee::deletion_question("38503121234")),
+            "Nem volt még ezzel számfejtés? Biztosan törölni akarja");
+}
+
+}  // namespace
