@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "codes/table_use.h"
 #include "codes/tables.h"
 #include "store/session.h"
 #include "term/color.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr int kCostCentres = 5, kPayTitles = 6, kDeductions = 7, kUnits = 8;
 
 std::string trimmed(std::string_view s) { return std::string(xbase::alltrim(s)); }
-
-// The text of field `field` of the current record, as stored.
-std::string raw_text(dbf::Table& t, std::string_view field) {
-  const int i = t.field_index(field);
-  if (i < 0) return {};
-  xbase::Value v;
-  t.get(i, v);
-  return v.str;
-}
 
 // The buffer's text of a field ("X" + field).
 std::string buf(std::string_view field) { return store::buffer("X" + std::string(field)).str; }

@@ -35,14 +35,6 @@ constexpr int kCostCentres = 5;
 
 std::string ev() { return store::text_value("EV"); }
 
-std::string raw_text(dbf::Table& t, std::string_view field) {
-  const int i = t.field_index(field);
-  if (i < 0) return {};
-  xbase::Value v;
-  t.get(i, v);
-  return v.str;
-}
-
 // The screen and colours as they were, put back when the screen ends.
 class SavedScreen {
  public:
@@ -239,7 +231,7 @@ namespace {
 // The pension funds and the occupation codes: company name on row 0, the
 // title and the processing date on row 2, the rows below a line.
 bool common_browse(const std::string& stem, const std::string& index, std::string_view title,
-                   const std::string& name) {
+                   const std::string& name, bool appends) {
   const std::string common = store::dirs().common;
   std::vector<std::string> indexes;
   if (!index.empty()) indexes.push_back(store::file_in(common, index + ".ntx"));
@@ -264,7 +256,18 @@ bool common_browse(const std::string& stem, const std::string& index, std::strin
     src.go_top();
     ui::Browse grid(con, src, 4, 1, 27, 94);
     grid.set_colors(con.colors());
-    grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) { return store::VALTFUNC(b, e, k, name, ""); });
+    grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
+      // The funds a company pays to are entered here: past the last row, and
+      // in an empty table, a new record is offered.
+      if (appends && (e == ui::BrowseEvent::Empty || (e == ui::BrowseEvent::HitBottom && b.column() == 1))) {
+        ui::set_named_int("MFEL", 2);
+        if (ui::ALKERD(0, "Uj rekord:", {"Igen", "Nem"}) != 1)
+          return e == ui::BrowseEvent::Empty ? ui::BrowseAction::Stop : ui::BrowseAction::Continue;
+        b.append_row();
+        return ui::BrowseAction::Redraw;
+      }
+      return store::VALTFUNC(b, e, k, name, "");
+    });
     grid.run();
     show_status("");
   }
@@ -338,9 +341,9 @@ void clean_up_months(dbf::Table& t) {
   t.go_top();
 }
 
-bool NYPENZBE() { return common_browse("mnypenz", "", "Nyugdíjpénztár"_852, "mnypenz"); }
+bool NYPENZBE() { return common_browse("mnypenz", "", "Nyugdíjpénztár"_852, "mnypenz", true); }
 
-bool FEORBE() { return common_browse("feor11", "feor", "F E O R", "feor"); }
+bool FEORBE() { return common_browse("feor11", "feor", "F E O R", "feor", false); }
 
 bool SZKSZHK() {
   return month_browse("szkhjc", "szkhj", "Sz. képzés szocho adóból elszámolható kedvezménye"_852,

@@ -36,14 +36,6 @@ std::string employee_key() {
   return xbase::padr(xbase::rtrim(s), 12);
 }
 
-std::string raw_text(dbf::Table& t, std::string_view field) {
-  const int i = t.field_index(field);
-  if (i < 0) return {};
-  xbase::Value v;
-  t.get(i, v);
-  return v.str;
-}
-
 // The seek key of the rows when the table's index begins with `key_start`.
 std::string seek_key_if(dbf::Table& t, std::string_view key_start, const std::string& key) {
   if (t.order() == 0) return {};

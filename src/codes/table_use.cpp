@@ -156,12 +156,12 @@ std::vector<std::uint32_t> FilteredRows::records() {
 
 long FilteredRows::count() const { return static_cast<long>(const_cast<FilteredRows*>(this)->records().size()); }
 
-std::string field_text(dbf::Table& t, std::string_view name) {
+std::string raw_text(dbf::Table& t, std::string_view name) {
   const int i = t.field_index(name);
   if (i < 0) return {};
   xbase::Value v;
   t.get(i, v);
-  return std::string(xbase::alltrim(v.str));
+  return v.str;
 }
 
 }  // namespace codes

@@ -64,8 +64,8 @@ class FilteredRows : public store::TableRowSource {
   std::string seek_key_;
 };
 
-// The trimmed text of field `name` of the current record ("" for a field
-// the table does not have).
-std::string field_text(dbf::Table& t, std::string_view name);
+// The text of field `name` of the current record as stored, blanks
+// included ("" for a field the table does not have).
+std::string raw_text(dbf::Table& t, std::string_view name);
 
 }  // namespace codes

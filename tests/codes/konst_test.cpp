@@ -2,14 +2,12 @@
 #include "codes/konst.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "dbf/workareas.h"
+#include "other_station.h"
 #include "store/access.h"
 #include "store/create.h"
 #include "store/session.h"
@@ -18,41 +16,6 @@
 namespace {
 
 using xbase::Value;
-
-// Another workstation holding record 1 locked until it is killed.
-class Holder {
- public:
-  explicit Holder(const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      dbf::Status st;
-      std::string error;
-      auto t = dbf::Table::open(path, dbf::OpenOptions{true, false}, &st, &error);
-      char ok = t && t->lock_record(1) == dbf::Status::kOk ? '1' : '0';
-      if (write(fds[1], &ok, 1) != 1) _exit(1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
-    close(fds[0]);
-  }
-  ~Holder() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
 
 class Konst : public ::testing::Test {
  protected:
@@ -102,7 +65,7 @@ TEST_F(Konst, StoredWholeUnderTheLock) {
 }
 
 TEST_F(Konst, LockFailureLeavesRecordAndValuesAsTheyWere) {
-  Holder other(root + "/konst25.dbf");
+  codes_test::OtherStation other(root + "/konst25.dbf", true);
   ASSERT_TRUE(other.ready());
   xbase::Memvars& m = xbase::Memvars::global();
   m.set("KVASARN", Value::number(75));

@@ -250,6 +250,15 @@ TEST_F(MonthTables, PensionFundsAndFeorAreEditedInTheirCommonTables) {
   ASSERT_TRUE(t);
   EXPECT_EQ(field(*t, 1, "NYPKOD"), "X001");
   EXPECT_EQ(store::areas().area_of("mnypenz"), 0);
+  // An empty fund table takes its first fund.
+  std::filesystem::remove(common + "/mnypenz.dbf");
+  make(common, "mnypenz.dbf");
+  keys("i0002{Enter}{Esc}");
+  EXPECT_TRUE(codes::NYPENZBE());
+  t = open(common + "/mnypenz.dbf");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->reccount(), 1u);
+  EXPECT_EQ(field(*t, 1, "NYPKOD"), "0002");
   // feor11 is not there: the open fails softly.
   messages.clear();
   keys("{Esc}");
