@@ -3,6 +3,7 @@
 // deleted; the pages' layout; KORABBI's free personal number; the deletion
 // question naming the person's other records.
 #include "employee/screens.h"
+#include "employee/lookup.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,6 +25,7 @@
 #include "ui/session.h"
 #include "ui/table_list.h"
 #include "xbase/codepage.h"
+#include "xbase/date.h"
 #include "xbase/functions.h"
 #include "xbase/memvar.h"
 #include "xbase/number.h"
@@ -267,3 +269,98 @@ TEST_F(EmployeeScreens, DeletionQuestionNamesTheRecordsThePersonHas) {
 }
 
 }  // namespace
+
+// DOLGKERES over four employees (in name order: Kiss, a leaver; Kovács;
+// Nagy, whose relationship the payroll does not take; Tóth).
+class Lookup : public EmployeeScreens {
+ protected:
+  void SetUp() override {
+    EmployeeScreens::SetUp();
+    xbase::Memvars::global().set("FOFOGL", Value::text("14K"));
+    dbf::Table& t = employees();
+    struct Row {
+      const char* nev;
+      const char* sz;
+      const char* fogvisz;
+      std::int32_t left;
+    } const rows[] = {
+        {"Kovács Anna", "18503121234", "1", 0},
+        {"Kiss Béla", "28503121234", "1", xbase::make_date(2025, 1, 31)},
+        {"Nagy Cecil", "38503121234", "N", 0},
+        {"Tóth Dénes", "48503121234", "1", 0},
+    };
+    for (const Row& r : rows) {
+      ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+      t.put(t.field_index("NEV"), Value::text(cp(r.nev)));
+      t.put(t.field_index("SZEMSZAM"), Value::text(r.sz));
+      t.put(t.field_index("FOGVISZ"), Value::text(r.fogvisz));
+      t.put(t.field_index("JMVVEG"), Value::day(r.left));
+    }
+    t.commit();
+    t.go_top();
+  }
+  // DOLGKERES with the keys of `script`; the name of the employee it went
+  // on with, or "" when it did not.
+  std::string lookup(const std::string& script, const char* name, const char* number,
+                     employee::LookupFor screen = employee::LookupFor::kPayroll) {
+    Recorder dev;
+    term::Console con{dev};
+    dev.add_keys(term::parse_key_script(script).keys);
+    ui::set_console(&con);
+    bool ok = false;
+    try {
+      ok = employee::DOLGKERES(cp(name), number, screen);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << (dev.screens.empty() ? "" : dev.screens.back());
+    }
+    EXPECT_TRUE(dev.script_done()) << "keys left over";
+    ui::set_console(nullptr);
+    last = std::move(dev.screens);
+    if (!ok) return "";
+    Value v;
+    employees().get(employees().field_index("NEV"), v);
+    return utf(xbase::alltrim(v.str));
+  }
+};
+
+TEST_F(Lookup, HeaderFindsByNamePrefixOrNumberAndRefusesOthers) {
+  struct Case {
+    const char* name;
+    const char* number;
+    employee::LookupFor screen;
+    const char* keys;
+    const char* found;
+    const char* message;
+  } const cases[] = {
+      {"kov", "", employee::LookupFor::kPayroll, "", "Kovács Anna", nullptr},
+      {"", "48503121234", employee::LookupFor::kPayroll, "", "Tóth Dénes", nullptr},
+      // The number decides when both are given.
+      {"Kovács", "48503121234", employee::LookupFor::kPayroll, "", "Tóth Dénes", nullptr},
+      {"Nagy", "", employee::LookupFor::kPayroll, "{Enter}{Wait}", "", "Nincs ilyen dolgozó !"},
+      {"Nagy", "", employee::LookupFor::kAdHoc, "", "Nagy Cecil", nullptr},
+      {"Szabó", "", employee::LookupFor::kPayroll, "{Enter}{Wait}", "", "Nincs ilyen dolgozó !"},
+      // A leaver by name: "Kilépett! " and the question; "Számfejtés" goes on.
+      {"Kiss", "", employee::LookupFor::kPayroll, "{Enter}", "Kiss Béla", "Kilépett!"},
+      {"Kiss", "", employee::LookupFor::kPayroll, "{Right}{Right}{Enter}", "", "Kilépett!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + c.number + "/" + c.keys);
+    employees().go_top();
+    EXPECT_EQ(lookup(c.keys, c.name, c.number, c.screen), c.found);
+    if (c.message) EXPECT_TRUE(showed(c.message));
+  }
+}
+
+TEST_F(Lookup, EmptyHeaderStepsThroughThoseWhoHaveNotLeft) {
+  // From the top: Kiss has left, so Kovács is offered; "Következő dolgozó"
+  // passes Nagy (not a payroll relationship) and offers Tóth.
+  employees().go_top();
+  EXPECT_EQ(lookup("{Right}{Enter}{Enter}", "", ""), "Tóth Dénes");
+  EXPECT_TRUE(showed("Számfejtés"));
+  // After Tóth nobody is left.
+  EXPECT_EQ(lookup("{Enter}{Wait}", "", ""), "");
+  EXPECT_TRUE(showed("Nincs több dolgozó !"));
+  // "Vissza a menühöz" gives up.
+  employees().go_top();
+  EXPECT_EQ(lookup("{Right}{Right}{Enter}", "", ""), "");
+}
