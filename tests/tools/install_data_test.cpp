@@ -4,6 +4,7 @@
 // letters and from the 2025 holidays, codes are unique.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -144,6 +145,63 @@ TEST(InstallData, DeductionCodesHaveTheCodesWithFixedMeaning) {
   EXPECT_EQ(posta, 1);
   EXPECT_EQ(xbase::upper(byc["10"]).rfind("ÉRDEKKÉPV.TAGDÍJ KONTÍR"_852, 0), 0u);
   EXPECT_EQ(load("kvszut25.csv").rows.size(), 17u);
+}
+
+// A giro account "XXXXXXXX-XXXXXXXX": each block of eight digits weighted
+// 9, 7, 3, 1 repeating sums to a multiple of ten.
+bool giro_account_ok(const std::string& s) {
+  if (s.size() != 17 || s[8] != '-') return false;
+  for (std::size_t from : {std::size_t{0}, std::size_t{9}}) {
+    int sum = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      char c = s[from + i];
+      if (c < '0' || c > '9') return false;
+      sum += (c - '0') * std::array<int, 4>{9, 7, 3, 1}[i % 4];
+    }
+    if (sum % 10 != 0) return false;
+  }
+  return true;
+}
+
+TEST(InstallData, GiroAccountCheckTellsTyposApart) {
+  struct Case {
+    const char* account;
+    bool valid;
+  } cases[] = {{"10032000-06056353", true},  {"10032000-06056354", false}, {"10032000-60056353", false},
+               {"1003200006056353", false},  {"10032001-06056353", false}, {"10032000-0605635a", false}};
+  for (const Case& c : cases) EXPECT_EQ(giro_account_ok(c.account), c.valid) << c.account;
+}
+
+TEST(InstallData, TaxKindsOfTheFormsAreInTheTransferTable) {
+  CsvFile k = load("kvszut25.csv");
+  std::set<std::string> kinds;
+  for (const CsvRow& r : k.rows) {
+    std::string anem = trim(k.cell(r, "ANEM")), name = trim(k.cell(r, "KVSZNEV")), account = trim(k.cell(r, "KVSZAM"));
+    SCOPED_TRACE("kvszut25.csv:" + std::to_string(r.line));
+    if (anem.empty()) {
+      // A spare record: an account or a name without a tax kind would be
+      // transferred to nobody knows where.
+      EXPECT_TRUE(name.empty() && account.empty());
+      continue;
+    }
+    EXPECT_EQ(anem.size(), 3u);
+    EXPECT_TRUE(kinds.insert(anem).second) << "tax kind " << anem << " twice";
+    EXPECT_FALSE(name.empty());
+    if (!account.empty()) {
+      EXPECT_TRUE(giro_account_ok(account)) << account;
+    }
+  }
+  // The kinds the posting treats by their code.
+  for (const char* fixed : {"103", "182", "239", "288"}) EXPECT_TRUE(kinds.count(fixed)) << fixed;
+  for (const char* file : {"d2508a.csv", "d2558.csv"}) {
+    CsvFile f = load(file);
+    for (const CsvRow& r : f.rows) {
+      std::string anem = trim(f.cell(r, "ANEM"));
+      if (!anem.empty()) {
+        EXPECT_TRUE(kinds.count(anem)) << file << ":" << r.line << ": tax kind " << anem << " not in kvszut25";
+      }
+    }
+  }
 }
 
 // Easter Sunday by the Gregorian computus.

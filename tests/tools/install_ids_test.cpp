@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "tools/install/csv.h"
 #include "tools/install/ids.h"
@@ -136,11 +137,103 @@ TEST(Identifiers, DemoEmployeesHaveValidUniqueIdentifiers) {
     EXPECT_EQ(std::stoi(f.cell(r, "CSK2H")), (n == 1 ? 100000 : n == 2 ? 200000 : 330000) * n);
   }
 
+  // The dependants' tax numbers carry their birth dates like the employees'.
+  for (const install::CsvRow& r : kids.rows) {
+    std::string tax = kids.cell(r, "GYADOAZON"), born = kids.cell(r, "SZULIDO");
+    ASSERT_EQ(born.size(), 10u) << kids.cell(r, "GYNEV");
+    EXPECT_EQ(std::stoi(tax.substr(1, 5)),
+              xbase::make_date(std::stoi(born.substr(0, 4)), std::stoi(born.substr(5, 2)), std::stoi(born.substr(8, 2))) -
+                  xbase::make_date(1867, 1, 1))
+        << kids.cell(r, "GYNEV");
+  }
+
   install::CsvFile company;
   ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/berceg.csv", &company, &err)) << err;
   std::string cegado = company.cell(company.rows.at(0), "CEGADO");
   EXPECT_EQ(cegado.size(), 11u);
   EXPECT_TRUE(account_ok(cegado.substr(0, 8) + "00000000")) << "company tax number's check digit";
+}
+
+// The four characters of a dependant's monthly code: the kind of allowance
+// (1 family, 2 mothers of four, 3 both, 4 mothers under 30, 5 family and
+// mothers under 30), the dependant's status (1 beneficiary, 2 counted in the
+// number, 3 cared for alternately, 4 sick, 5 sick and cared for alternately,
+// 0 not counted), the title of entitlement (a..d) and, for the under-30
+// mothers' allowance, its title (1 child born after 2022, 2 foetus past its
+// 91st day after 2022, 3 child adopted after 2022). The demo's codes must
+// agree with the declarations on the parent's record and with the monthly
+// family-allowance bases.
+TEST(Identifiers, DemoDependantCodesAgreeWithTheParentsDeclarations) {
+  install::CsvFile emp, kids;
+  std::string err;
+  ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/dolgoz25.csv", &emp, &err)) << err;
+  ASSERT_TRUE(install::read_csv(std::string(BER_SOURCE_DIR) + "/data/demo/evgyer25.csv", &kids, &err)) << err;
+  auto in = [](const std::string& from, const std::string& to, int month) {
+    return !from.empty() && std::stoi(from) <= month && month <= (to.empty() ? 12 : std::stoi(to));
+  };
+  auto family = [](char kind) { return kind == '1' || kind == '3' || kind == '5'; };
+  std::map<std::string, std::vector<const install::CsvRow*>> by_parent;
+  for (const install::CsvRow& r : kids.rows) by_parent[kids.cell(r, "SZEMSZAM")].push_back(&r);
+  int coded = 0;
+
+  for (const install::CsvRow& p : emp.rows) {
+    const auto& children = by_parent[emp.cell(p, "SZEMSZAM")];
+    SCOPED_TRACE(emp.cell(p, "VEZNEV") + " " + emp.cell(p, "UTONEV"));
+    std::string cskny = emp.cell(p, "CSKNY");
+    bool claims = cskny == "1" || cskny == "2" || cskny == "3";
+    for (int month = 1; month <= 12; ++month) {
+      SCOPED_TRACE("month " + std::to_string(month));
+      bool four = in(emp.cell(p, "NETAKHK"), emp.cell(p, "NETAKHV"), month);
+      bool under30 = in(emp.cell(p, "A30KHK"), emp.cell(p, "A30KHV"), month);
+      int beneficiaries = 0, counted = 0, four_listed = 0, under30_listed = 0;
+      for (const install::CsvRow* c : children) {
+        std::string code(xbase::rtrim(kids.cell(*c, (month < 10 ? "K0" : "K") + std::to_string(month))));
+        SCOPED_TRACE(kids.cell(*c, "GYNEV") + " code '" + code + "'");
+        ASSERT_TRUE(code.size() == 3 || code.size() == 4);
+        ++coded;
+        char kind = code[0], status = code[1], title = code[2];
+        ASSERT_NE(std::string("12345").find(kind), std::string::npos);
+        ASSERT_NE(std::string("012345").find(status), std::string::npos);
+        EXPECT_NE(std::string("abcd").find(title), std::string::npos);
+        // Statuses 3..5 change how a child counts; the demo does not show them.
+        ASSERT_TRUE(status == '0' || status == '1' || status == '2') << "status the demo does not use";
+        bool young_mother = kind == '4' || kind == '5';
+        EXPECT_EQ(code.size() == 4, young_mother) << "the fourth character belongs to the under-30 mothers' allowance";
+        if (young_mother) {
+          ASSERT_NE(std::string("123").find(code[3]), std::string::npos);
+          EXPECT_TRUE(under30) << "under-30 mothers' code outside the parent's allowance months";
+          if (code[3] == '1') {
+            EXPECT_GT(kids.cell(*c, "SZULIDO"), std::string("2022-12-31")) << "title 1 needs a child born after 2022";
+          }
+          ++under30_listed;
+        }
+        if (kind == '2' || kind == '3') {
+          EXPECT_TRUE(four) << "mothers-of-four code outside the parent's allowance months";
+          ++four_listed;
+        }
+        if (family(kind)) {
+          EXPECT_TRUE(claims) << "family-allowance code without the parent's declaration";
+          beneficiaries += status == '1';
+          counted += status == '1' || status == '2';
+        }
+      }
+      if (four) {
+        EXPECT_GE(four_listed, 4) << "a mother of four lists four children";
+      }
+      if (under30) {
+        EXPECT_GE(under30_listed, 1);
+      }
+      // The monthly base follows from the coded children: per beneficiary
+      // 66670 / 133330 / 220000 by the number counted (one, two, three or
+      // more), and half as much again from July.
+      std::string half = emp.cell(p, month <= 6 ? "CSK1H" : "CSK2H");
+      int per_child = counted == 0 ? 0
+                      : month <= 6 ? (counted == 1 ? 66670 : counted == 2 ? 133330 : 220000)
+                                   : (counted == 1 ? 100000 : counted == 2 ? 200000 : 330000);
+      EXPECT_EQ(half.empty() ? 0 : std::stoi(half), per_child * beneficiaries);
+    }
+  }
+  EXPECT_EQ(coded, 12 * static_cast<int>(kids.rows.size())) << "every dependant belongs to an employee";
 }
 
 }  // namespace
