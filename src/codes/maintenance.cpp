@@ -300,16 +300,23 @@ bool month_browse(const std::string& stem, const std::string& index, std::string
     con.screen().fill(1, 1, 23, 94, ' ', con.color());
     con.say(2, std::max(1, (96 - static_cast<int>(heading1.size())) / 2), heading1);
     con.say(3, std::max(1, (96 - static_cast<int>(heading2.size())) / 2), heading2);
-    char count[16];
-    std::snprintf(count, sizeof count, "%5ld", src.count());
-    con.say(4, 2, count);
+    auto show_count = [&] {
+      char count[16];
+      std::snprintf(count, sizeof count, "%5ld", src.count());
+      con.say(4, 2, count);
+    };
+    show_count();
     if (!legend.empty()) con.say(23, 2, legend);
     // The last 15 rows first.
     src.go_bottom();
     src.skip(-14);
     ui::Browse grid(con, src, 5, 1, 22, 94);
     grid.set_colors(con.colors());
-    grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) { return store::VALTFUNC(b, e, k, stem, ""); });
+    grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
+      const ui::BrowseAction a = store::VALTFUNC(b, e, k, stem, "");
+      show_count();
+      return a;
+    });
     grid.run();
     show_status("");
   }
