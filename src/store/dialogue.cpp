@@ -452,7 +452,11 @@ void request_redisplay() {
   }
 }
 
-xbase::Value& buffer(std::string_view name) { return xbase::Memvars::global().slot(name).value; }
+xbase::Value& buffer(std::string_view name) {
+  xbase::Memvars::Slot& s = xbase::Memvars::global().slot(name);
+  s.defined = true;  // a value handed out to be filled is a declared one
+  return s.value;
+}
 
 void register_subject(Subject s) {
   const int row = s.table_row;
