@@ -5,6 +5,7 @@
 
 #include "codes/hungord.h"
 #include "dbf/table.h"
+#include "employee/hozott.h"
 #include "employee/rules.h"
 #include "store/access.h"
 #include "store/buffer.h"
@@ -357,9 +358,16 @@ bool field_in_use(std::string_view field) {
 
 void draw_page(store::PageContext& p) {
   const term::Attr label = term::parse_colors(ui::named_colour("SZINK"))[term::ColorSlot::Standard];
+  const PageItem* prev = nullptr;
   for (const PageItem& it : page_items(p.page)) {
     if (!field_in_use(it.field)) continue;
     if (!it.label.empty()) p.con.say(it.row, it.col, it.label, label);
+    // The end of a period stands after its start with a dash between.
+    const store::FieldDef* def = field_def(it.field);
+    if (it.label.empty() && prev && prev->row == it.row && def && def->type == 'D' &&
+        field_def(prev->field) && field_def(prev->field)->type == 'D')
+      p.con.say(it.row, it.col - 1, "-", label);
+    prev = &it;
     const std::string name = "X" + std::string(it.field);
     const int page = p.page;
     const std::string field(it.field);
@@ -577,6 +585,7 @@ bool KORABBI() {
 
 void register_operations() {
   register_subject();
+  register_hozott();
   store::register_dialogue_operations();
   ui::register_operation("KORABBI", [] { return KORABBI(); });
 }

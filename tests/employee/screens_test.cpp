@@ -13,6 +13,7 @@
 #include <map>
 
 #include "codes/hungord.h"
+#include "codes/tables.h"
 #include "dbf/table.h"
 #include "store/buffer.h"
 #include "store/catalogue.h"
@@ -363,4 +364,45 @@ TEST_F(Lookup, EmptyHeaderStepsThroughThoseWhoHaveNotLeft) {
   // "Vissza a menühöz" gives up.
   employees().go_top();
   EXPECT_EQ(lookup("{Right}{Right}{Enter}", "", ""), "");
+}
+
+// " Hozott " on a found employee opens the brought-forward sheet: a new
+// sheet for the person, its three pages, the row difference computed on
+// the way; the employee is shown again afterwards.
+TEST_F(EmployeeScreens, HozottChoiceEntersTheSheetOfTheShownEmployee) {
+  std::string error;
+  ASSERT_EQ(store::create_table(root + "/hozott25", &error), dbf::Status::kOk) << error;
+  codes::TOMBOK();  // the certificate's row list KKIL
+  dbf::Table& t = employees();
+  ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+  t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna")));
+  t.put(t.field_index("SZEMSZAM"), Value::text("18503121234"));
+  t.commit();
+  const std::string sheet_page1 =
+      "{Enter}"                    // H000
+      "Előző Kft.{Enter}"          // former employer
+      "{Enter}{Enter}{Enter}{Enter}"  // its tax number, the other personal numbers
+      "{Enter}500{Enter}200{Enter}{PgDn}";  // row 01, row 02 B and C
+  run("{Enter}kov{Enter}{Enter}{Right*6}{Enter}" + std::string("{Enter}") + sheet_page1 +
+          "{Enter}{PgDn}{Enter}{PgDn}{Enter}{Esc}{Esc}",
+      store::KERESES);
+  EXPECT_TRUE(showed("Munkáltató neve, adószáma"));
+  EXPECT_TRUE(showed("J.alap"));
+  dbf::Status st;
+  store::areas().close_all();
+  auto sheets = dbf::Table::open(root + "/hozott25.dbf", dbf::OpenOptions{true, true}, &st, &error);
+  ASSERT_TRUE(sheets) << error;
+  ASSERT_EQ(sheets->reccount(), 1u);
+  sheets->go_to(1);
+  auto field = [&](const char* f) {
+    Value v;
+    sheets->get(sheets->field_index(f), v);
+    return v.is_text() ? utf(xbase::alltrim(v.str)) : std::string(xbase::alltrim(xbase::str(v)));
+  };
+  EXPECT_EQ(field("SZEMSZAM"), "18503121234");
+  EXPECT_EQ(field("NEV"), "Kovács Anna");
+  EXPECT_EQ(field("HKMNEVE"), "Előző Kft.");
+  EXPECT_EQ(field("H02B"), "500");
+  EXPECT_EQ(field("H02D"), "300");
+  EXPECT_EQ(field("H22D"), "300");
 }
