@@ -406,3 +406,48 @@ TEST_F(EmployeeScreens, HozottChoiceEntersTheSheetOfTheShownEmployee) {
   EXPECT_EQ(field("H02D"), "300");
   EXPECT_EQ(field("H22D"), "300");
 }
+
+class Korabbi : public EmployeeScreens {
+ protected:
+  void SetUp() override {
+    EmployeeScreens::SetUp();
+    dbf::Table& t = employees();
+    ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+    const std::pair<const char*, Value> fields[] = {
+        {"NEV", Value::text(cp("Kovács Anna"))}, {"VEZNEV", Value::text(cp("Kovács"))},
+        {"UTONEV", Value::text("Anna")},         {"SZEMSZAM", Value::text("18503121234")},
+        {"ADOSZAM", Value::text("8123456786")},  {"TAJ0", Value::text("123456788")},
+        {"IRSZAM", Value::text("1111")},         {"BSZAMLA", Value::text("1177301611111018")},
+        {"JMVKEZD", Value::day(xbase::make_date(2020, 1, 1))}, {"HAVIBER", Value::number(400000)},
+    };
+    for (const auto& [f, v] : fields) t.put(t.field_index(f), v);
+    t.commit();
+  }
+};
+
+// Shift+F10 on the shown employee: a new record with the identity, under
+// the next free personal number, and nothing of the relationship.
+TEST_F(Korabbi, ShiftF10CopiesTheIdentityUnderAFreeNumber) {
+  run("{Enter}kov{Enter}{Enter}{Shift+F10}{Left}{Enter}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
+  EXPECT_TRUE(showed("Módosítsa az új rekord adatait! (Név, szsz sorszámozása!)"));
+  dbf::Table& t = employees();
+  t.set_order(2);
+  EXPECT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234", "185031212341"}));
+  EXPECT_EQ(column("ADOSZAM"), (std::vector<std::string>{"8123456786", "8123456786"}));
+  EXPECT_EQ(column("TAJ0"), (std::vector<std::string>{"123456788", "123456788"}));
+  EXPECT_EQ(column("BSZAMLA"), (std::vector<std::string>{"1177301611111018", "1177301611111018"}));
+  EXPECT_EQ(column("NEV"), (std::vector<std::string>{"Kovács Anna", "Kovács Anna"}));
+  EXPECT_EQ(column("HAVIBER"), (std::vector<std::string>{"  400000", "       0"}));
+  EXPECT_EQ(column("JMVKEZD")[1], "0");
+}
+
+TEST_F(Korabbi, NoAnswerCopiesNothing) {
+  run("{Enter}kov{Enter}{Enter}{Shift+F10}{Enter}{Esc}{Esc}", store::KERESES);
+  EXPECT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234"}));
+}
+
+TEST_F(Korabbi, EntryRefusesAPersonalNumberInUse) {
+  run("{Enter}18503121234{Enter}{Enter}{Wait}{Esc}{Enter}", store::FELVITEL);
+  EXPECT_TRUE(showed("Ez a szem. szám már volt! Irjon más dolgozót!"));
+  EXPECT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234"}));
+}
