@@ -1,0 +1,663 @@
+#include "employee/rules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "codes/tables.h"
+#include "employee/check_digits.h"
+#include "store/access.h"
+#include "store/buffer.h"
+#include "store/messages.h"
+#include "store/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace employee {
+namespace {
+
+using namespace xbase::literals;
+using xbase::Value;
+
+// The first-married couples' allowance a month may carry at most. The
+// statutory constant KEHKEDV overrides it when the run has one.
+constexpr double kEhkMonthlyMaxDefault = 33335;
+// The legal relations whose employment registration carries no date code
+// and serial (AMKDAT, AMS).
+constexpr std::string_view kNoRegistration = "ABCLDMETN";
+// The legal relations that get no AMKDAT from the start of employment.
+constexpr std::string_view kNoRegistrationDate = "DETN";
+// Partnership members beside an employment (TVMK).
+constexpr std::string_view kPartnershipRelations = "GHIJBCL";
+// The relations whose continuous insurance start (JFKEZD) is kept.
+constexpr std::string_view kContinuousInsurance = "1K794";
+
+// ---- The buffer -------------------------------------------------------------------
+
+std::string upper(std::string_view s) { return xbase::upper(s); }
+
+const Value* buffer(std::string_view field) { return xbase::Memvars::global().find("X" + upper(field)); }
+
+std::string raw(std::string_view field) {
+  const Value* v = buffer(field);
+  return v && v->is_text() ? v->str : std::string();
+}
+std::string text(std::string_view field) { return std::string(xbase::alltrim(raw(field))); }
+double num(std::string_view field) {
+  const Value* v = buffer(field);
+  return v && v->type == xbase::Type::Num ? v->num : 0;
+}
+std::int32_t date(std::string_view field) {
+  const Value* v = buffer(field);
+  return v && v->type == xbase::Type::Date ? v->date : 0;
+}
+bool empty(std::string_view field) {
+  const Value* v = buffer(field);
+  return !v || xbase::is_empty(*v);
+}
+void set_text(std::string_view field, std::string_view value) {
+  Value* v = xbase::Memvars::global().find("X" + upper(field));
+  if (!v) return;
+  const std::size_t width = v->str.size();
+  v->set_text(width > value.size() ? xbase::padr(value, static_cast<long>(width)) : std::string(value));
+}
+
+std::string run_text(std::string_view name) { return store::text_value(name); }
+double run_number(std::string_view name, double fallback) {
+  const Value* v = xbase::Memvars::global().find(name);
+  return v && v->type == xbase::Type::Num ? v->num : fallback;
+}
+
+// Whether the one-character code `code` (trimmed) is one of `set`'s letters.
+bool in_set(std::string_view code, std::string_view set) {
+  return code.size() == 1 && set.find(code[0]) != std::string_view::npos;
+}
+std::string fogvisz() { return text("FOGVISZ"); }
+bool fogvisz_in(std::string_view set) { return in_set(fogvisz(), set); }
+bool fogvisz_in_named(std::initializer_list<std::string_view> names, std::string_view extra = {}) {
+  std::string set(extra);
+  for (std::string_view n : names) set += run_text(n);
+  return fogvisz_in(set);
+}
+
+// The code of a list entry: what stands before " - ", or the whole entry.
+std::string_view entry_code(std::string_view entry) {
+  const std::size_t dash = entry.find(" -");
+  return xbase::alltrim(dash == std::string_view::npos ? entry : entry.substr(0, dash));
+}
+
+// ---- Outcomes ---------------------------------------------------------------------
+
+std::string field_reason(std::string_view field, std::string_view what) {
+  return upper(field) + " " + std::string(what);
+}
+Outcome refuse(std::string_view field, std::string_view what) { return Outcome::refuse("", field_reason(field, what)); }
+
+Outcome required(std::string_view field) {
+  return empty(field) ? refuse(field, "is required") : Outcome::accept();
+}
+Outcome fill_in_warning(std::string_view field) {
+  if (!empty(field)) return Outcome::accept();
+  return Outcome::warn(std::string("Kitöltendö mező!"_852), field_reason(field, "should be filled in"));
+}
+// A blank value, or one of the codes of `allowed` (comma-separated, trimmed).
+Outcome one_of(std::string_view field, std::initializer_list<std::string_view> allowed) {
+  const std::string v = text(field);
+  if (v.empty()) return Outcome::accept();
+  for (std::string_view a : allowed)
+    if (v == a) return Outcome::accept();
+  return refuse(field, "is not one of the codes allowed");
+}
+// A blank value or a code of the list; a list that is not loaded is not
+// judged.
+Outcome in_list(std::string_view field, std::string_view list) {
+  const std::string v = text(field);
+  const codes::Entries* entries = codes::list(list);
+  if (v.empty() || !entries) return Outcome::accept();
+  for (const std::string& e : *entries)
+    if (entry_code(e) == v) return Outcome::accept();
+  return refuse(field, "is not in the code list " + std::string(list));
+}
+Outcome number_one_of(std::string_view field, std::initializer_list<double> allowed) {
+  const double v = num(field);
+  for (double a : allowed)
+    if (std::fabs(v - a) < 1e-9) return Outcome::accept();
+  return refuse(field, "is not one of the values allowed");
+}
+// A period's end: empty or not before its start.
+Outcome end_not_before(std::string_view end, std::string_view start) {
+  const std::int32_t e = date(end), s = date(start);
+  if (e == 0 || s == 0 || e >= s) return Outcome::accept();
+  return refuse(end, "is before " + upper(start));
+}
+// A month "01".."12" or blank.
+bool month_code(std::string_view v) {
+  if (v.empty()) return true;
+  if (v.size() != 2 || !xbase::is_digit(v[0]) || !xbase::is_digit(v[1])) return false;
+  const int m = std::atoi(std::string(v).c_str());
+  return m >= 1 && m <= 12;
+}
+Outcome month_field(std::string_view field) {
+  return month_code(text(field)) ? Outcome::accept() : refuse(field, "is not a month 01..12");
+}
+Outcome month_end(std::string_view end, std::string_view start) {
+  if (!month_code(text(end))) return refuse(end, "is not a month 01..12");
+  const std::string e = text(end), s = text(start);
+  if (!e.empty() && !s.empty() && e < s) return refuse(end, "is before " + upper(start));
+  return Outcome::accept();
+}
+
+// ---- The rules ----------------------------------------------------------------------
+
+Outcome rule_szemszam(const RuleContext& ctx) {
+  const std::string sz = raw("SZEMSZAM");
+  Outcome format = szemsz_format(sz);
+  if (format.refused()) return format;
+  if (dbf::Table* t = store::areas().find_alias("dolgozo"); t && szemszam_in_use(*t, sz, ctx.recno))
+    return duplicate_personal_number(ctx.mode);
+  return format;
+}
+
+Outcome rule_fogvisz() {
+  const std::string f = fogvisz();
+  if (f == "?") return refuse("FOGVISZ", "\"?\" is not a legal relation");
+  if (f.empty() || !codes::fogvisz_row(f)) return refuse("FOGVISZ", "is not in the legal relation table KFOGVISZ");
+  return Outcome::accept();
+}
+
+Outcome rule_amkdat() {
+  if (fogvisz_in(kNoRegistration)) return Outcome::accept();
+  const std::string v = text("AMKDAT");
+  const bool six = v.size() == 6 && all_digits(v);
+  if (!six) return refuse("AMKDAT", "must be the registration date as YYMMDD");
+  const int mm = std::atoi(v.substr(2, 2).c_str()), dd = std::atoi(v.substr(4, 2).c_str());
+  if (!xbase::valid_ymd(2000 + std::atoi(v.substr(0, 2).c_str()), mm, dd))
+    return refuse("AMKDAT", "must be the registration date as YYMMDD");
+  return Outcome::accept();
+}
+
+Outcome rule_ams() {
+  if (fogvisz_in(kNoRegistration)) return Outcome::accept();
+  const std::string v = text("AMS");
+  if (v.size() != 3 || !all_digits(v) || v == "000")
+    return refuse("AMS", "must be the registration serial 001..999");
+  return Outcome::accept();
+}
+
+Outcome rule_ekhosz() {
+  const double v = num("EKHOSZ");
+  const double m1 = run_number("KEKHOM1", 15), m2 = run_number("KEKHOM2", 9.5);
+  if (std::fabs(v) < 1e-9 || std::fabs(v - m1) < 1e-9) return Outcome::accept();
+  if (std::fabs(v - m2) < 1e-9) {
+    if (fogvisz_in_named({"TVALLF", "EVALLF"})) return refuse("EKHOSZ", "the second EKHO rate is not for partners and sole traders");
+    return Outcome::accept();
+  }
+  return refuse("EKHOSZ", "must be 0, KEKHOM1 or KEKHOM2");
+}
+
+Outcome rule_ekhat() {
+  const std::string v = text("EKHAT");
+  if (std::fabs(num("EKHOSZ")) < 1e-9)
+    return v.empty() ? Outcome::accept() : refuse("EKHAT", "must be empty without an EKHO rate");
+  if (v != "1" && v != "2" && v != "3") return refuse("EKHAT", "must be 1, 2 or 3 with an EKHO rate");
+  return Outcome::accept();
+}
+
+Outcome rule_evas() {
+  const std::string v = text("EVAS");
+  if (v.empty()) return Outcome::accept();
+  if (!in_set(v, "KLMVA")) return refuse("EVAS", "is not one of the codes allowed");
+  if (!fogvisz_in_named({"EVALLF"})) return refuse("EVAS", "is only for sole traders");
+  return Outcome::accept();
+}
+
+Outcome rule_ktgsz() {
+  const double v = num("KTGSZ");
+  if (std::fabs(v) < 1e-9) return Outcome::accept();
+  if (v != 40 && v != 80 && v != 90) return refuse("KTGSZ", "must be 0, 40, 80 or 90");
+  if (text("EVAS") != "A") return refuse("KTGSZ", "is only for flat-rate taxation (EVAS \"A\")");
+  return Outcome::accept();
+}
+
+bool flat_rate_sole_trader() { return fogvisz_in_named({"EVALLF"}) && text("EVAS") == "A"; }
+
+Outcome rule_berforma() {
+  const Outcome code = one_of("BERFORMA", {"1", "2", "3", "6"});
+  if (!code.ok()) return code;
+  if (fogvisz_in_named({"FOFOGL"}) && text("BERFORMA").empty()) return refuse("BERFORMA", "is required for this legal relation");
+  return Outcome::accept();
+}
+
+Outcome rule_besjc() {
+  if (text("BESJC").empty() && fogvisz_in_named({"FOFOGL"}) && !flat_rate_sole_trader())
+    return refuse("BESJC", "is required for this legal relation");
+  return in_list("BESJC", "KJOGCIM");
+}
+
+// The wage that does not belong to the wage form must be 0; zeroing the one
+// that belongs is asked.
+Outcome rule_wage(std::string_view field, const RuleContext& ctx) {
+  const bool monthly_field = upper(field) == "HAVIBER";
+  const std::string form = text("BERFORMA");
+  const std::string_view own = monthly_field ? "1" : "2", other = monthly_field ? "2" : "1";
+  const double v = num(field);
+  if (form == other && std::fabs(v) >= 1e-9) return refuse(field, "must be 0 for this wage form");
+  if (form == own && std::fabs(v) < 1e-9 && ctx.before) {
+    const Value* was = ctx.before(upper(field));
+    if (was && was->type == xbase::Type::Num && std::fabs(was->num) >= 1e-9)
+      return Outcome::ask(std::string("Szándékosan kavar "_852) +
+                              std::string(monthly_field ? "a havibér"_852 : "az órabér"_852) +
+                              std::string(" (személyi alapbér) nullázásával?"_852),
+                          field_reason(field, "zeroed although it is the employee's base wage"));
+  }
+  return Outcome::accept();
+}
+
+Outcome rule_levkod(int n) {
+  const std::string f = "LEVKOD" + std::to_string(n);
+  const std::string v = text(f);
+  if (v.empty()) return Outcome::accept();
+  if (v[0] == '0' || v == "10") return refuse(f, "may not begin with 0 nor be 10");
+  return in_list(f, "KLEVKOD");
+}
+
+Outcome rule_levhavi(int n) {
+  const std::string f = "LEVHAVI" + std::to_string(n);
+  const bool coded = !text("LEVKOD" + std::to_string(n)).empty();
+  const bool zero = std::fabs(num(f)) < 1e-9;
+  if (coded && zero) return refuse(f, "must not be 0 with a deduction code");
+  if (!coded && !zero) return refuse(f, "must be 0 without a deduction code");
+  return Outcome::accept();
+}
+
+Outcome rule_jfkezd() {
+  if (!store::logical_value("CTBS")) return Outcome::accept();
+  const bool kept = fogvisz_in(kContinuousInsurance);
+  if (kept && empty("JFKEZD")) return refuse("JFKEZD", "is required for this legal relation");
+  if (!kept && !empty("JFKEZD")) return refuse("JFKEZD", "must be empty for this legal relation");
+  return Outcome::accept();
+}
+
+Outcome rule_tbszaz(const RuleContext& ctx) {
+  if (!store::logical_value("CTBS")) return Outcome::accept();
+  const Outcome allowed = number_one_of("TBSZAZ", {0, 50, 60, 70});
+  if (!allowed.ok()) return allowed;
+  const std::int32_t today = ctx.today ? ctx.today : xbase::today();
+  if (num("TBSZAZ") == 50 && date("JFKEZD") != 0 && date("JFKEZD") + 730 < today)
+    return Outcome::warn(std::string("A táppénz % már lehetne nagyobb!"_852),
+                         "TBSZAZ 50 although the continuous insurance is over two years old");
+  return Outcome::accept();
+}
+
+Outcome rule_tvmk() {
+  const Outcome code = one_of("TVMK", {"I"});
+  if (!code.ok()) return code;
+  if (text("TVMK") == "I" && !fogvisz_in(kPartnershipRelations)) return refuse("TVMK", "is only for partnership members");
+  return Outcome::accept();
+}
+
+Outcome rule_eszhk() {
+  const std::string v = xbase::padr(text("ESZHK"), 2);
+  if (xbase::at(v + ",", run_text("VESZHK")) == 0 && !run_text("VESZHK").empty())
+    return refuse("ESZHK", "is not an allowance code of VESZHK");
+  return Outcome::accept();
+}
+
+Outcome rule_ehk_month(std::string_view field) {
+  const double cap = run_number("KEHKEDV", kEhkMonthlyMaxDefault);
+  return num(field) > cap ? refuse(field, "is above the monthly cap KEHKEDV") : Outcome::accept();
+}
+
+using Rule = std::function<Outcome(const RuleContext&)>;
+
+const std::map<std::string, Rule>& rules() {
+  static const std::map<std::string, Rule> table = [] {
+    std::map<std::string, Rule> r;
+    auto plain = [&r](std::string f, std::function<Outcome()> fn) {
+      r[f] = [fn](const RuleContext&) { return fn(); };
+    };
+    r["SZEMSZAM"] = rule_szemszam;
+    plain("ADOSZAM", [] { return ADOSZ(raw("ADOSZAM")); });
+    plain("TAJ0", [] { return TAJSZEL(raw("TAJ0")); });
+    plain("ELONEV", [] { return in_list("ELONEV", "KELONEV"); });
+    plain("EELONEV", [] { return in_list("EELONEV", "KELONEV"); });
+    for (const char* f : {"VEZNEV", "UTONEV", "JMVKEZD"}) plain(f, [f] { return required(f); });
+    for (const char* f :
+         {"SZVEZNEV", "SZUTONEV", "SZULHELY", "ASZVEZNEV", "ASZUTONEV", "HELYSEG", "UTCA", "KOZTERJ", "HAZSZAM"})
+      plain(f, [f] { return fill_in_warning(f); });
+    plain("JMVVEG", [] { return end_not_before("JMVVEG", "JMVKEZD"); });
+    plain("VOK", [] { return in_list("VOK", "KVOK"); });
+    plain("ELK", [] { return one_of("ELK", {"E"}); });
+    plain("FOGVISZ", rule_fogvisz);
+    plain("NYUK", [] { return in_list("NYUK", "KNYUK"); });
+    plain("FVISZ", [] { return in_list("FVISZ", "KFVISZ"); });
+    plain("BVISZ", [] { return in_list("BVISZ", "KBVISZ"); });
+    plain("AMKDAT", rule_amkdat);
+    plain("AMS", rule_ams);
+    plain("EFOJ", [] {
+      if (fogvisz() == "N" && empty("EFOJ")) return refuse("EFOJ", "is required for simplified employment");
+      return in_list("EFOJ", "KEFOJ");
+    });
+    plain("EFK", [] { return one_of("EFK", {"I", "N"}); });
+    plain("MREND", [] { return in_list("MREND", "KMREND"); });
+    plain("FMIDO", [] { return one_of("FMIDO", {"T", "R"}); });
+    plain("IK", [] { return one_of("IK", {"1", "3", "4", "6", "12"}); });
+    plain("FEOR", [] {
+      if (empty("FEOR") && fogvisz_in_named({"MVISZ", "TVALLF"}, "K"))
+        return refuse("FEOR", "is required for this legal relation");
+      return Outcome::accept();
+    });
+    plain("MGB", [] {
+      const Outcome code = one_of("MGB", {"M", "G"});
+      if (!code.ok()) return code;
+      if (empty("MGB") && fogvisz_in("4A")) return refuse("MGB", "is required for this legal relation");
+      return Outcome::accept();
+    });
+    plain("KIFMOD", [] { return one_of("KIFMOD", {"1", "2", "3"}); });
+    plain("BSZAMLA", [] { return BANKSZELL(raw("BSZAMLA")); });
+    plain("JAHN", [] { return one_of("JAHN", {"1", "2"}); });
+    plain("ELOA", [] {
+      const Outcome code = one_of("ELOA", {"0", "1", "2", "3"});
+      if (!code.ok()) return code;
+      if (empty("ELOA") && !fogvisz_in("TN")) return refuse("ELOA", "is required for this legal relation");
+      return Outcome::accept();
+    });
+    plain("KLSZ", [] { return one_of("KLSZ", {"1", "2", "3"}); });
+    plain("SZAKSZERV", [] { return one_of("SZAKSZERV", {"I", "M", "L", "F", "K", "G"}); });
+    plain("NY", [] { return one_of("NY", {"A", "K"}); });
+    plain("HOZL", [] { return one_of("HOZL", {"N"}); });
+    plain("EKHOSZ", rule_ekhosz);
+    plain("EKF", [] { return one_of("EKF", {"T", "S"}); });
+    plain("EKHAT", rule_ekhat);
+    plain("EGT", [] { return one_of("EGT", {"I"}); });
+    plain("EVAS", rule_evas);
+    plain("KTGSZ", rule_ktgsz);
+    plain("BERFORMA", rule_berforma);
+    plain("BESJC", rule_besjc);
+    r["HAVIBER"] = [](const RuleContext& c) { return rule_wage("HAVIBER", c); };
+    r["ORABER"] = [](const RuleContext& c) { return rule_wage("ORABER", c); };
+    for (int n = 1; n <= 8; ++n) {
+      const std::string pot = "POT" + std::to_string(n);
+      plain(pot, [pot] { return in_list(pot, "KJOGCIM"); });
+    }
+    plain("MOZJC", [] { return in_list("MOZJC", "KJOGCIM"); });
+    for (int n = 1; n <= 6; ++n) {
+      plain("LEVKOD" + std::to_string(n), [n] { return rule_levkod(n); });
+      plain("LEVHAVI" + std::to_string(n), [n] { return rule_levhavi(n); });
+      const std::string bsz = "LEVBSZ" + std::to_string(n);
+      plain(bsz, [bsz] { return BANKSZELL(raw(bsz)); });
+    }
+    plain("LTMN", [] { return one_of("LTMN", {"N"}); });
+    plain("TVDP", [] { return one_of("TVDP", {"I"}); });
+    for (auto [s, e] : {std::pair{"NJAHK", "NJAHV"}, {"GYEDKEZ", "GYEDVEG"}, {"GYESKEZ", "GYESVEG"},
+                        {"OFDFKEZ", "OFDFVEG"}, {"HUZAMKE", "HUZAMVEG"}, {"SFOGYK", "SFOGYV"},
+                        {"MEPRE1K", "MEPRE1V"}, {"MEPRE2K", "MEPRE2V"}, {"HGYNM1K", "HGYNM1V"},
+                        {"HGYNM2K", "HGYNM2V"}, {"REHABKK", "REHABKV"}, {"DOKKPZK", "DOKKPZV"},
+                        {"PHDKFFK", "PHDKFFV"}})
+      plain(e, [s, e] { return end_not_before(e, s); });
+    plain("KIESO", [] { return in_list("KIESO", "KKIESO"); });
+    plain("MJV", [] { return one_of("MJV", {"M"}); });
+    for (auto [s, e] : {std::pair{"NETAKHK", "NETAKHV"}, {"F25HK", "F25HV"}, {"A30KHK", "A30KHV"}}) {
+      plain(s, [s] { return month_field(s); });
+      plain(e, [s, e] { return month_end(e, s); });
+    }
+    plain("F25E", [] { return one_of("F25E", {"R", "M"}); });
+    plain("F25R", [] {
+      return num("F25R") > run_number("KF25KH", 656785) ? refuse("F25R", "is above the monthly cap KF25KH")
+                                                         : Outcome::accept();
+    });
+    plain("CSKNY", [] { return one_of("CSKNY", {"0", "1", "2", "3"}); });
+    plain("CSNHO", [] { return month_field("CSNHO"); });
+    plain("EHKNY", [] { return one_of("EHKNY", {"0", "1", "2", "3"}); });
+    plain("EHKDAT", [] {
+      const std::int32_t d = date("EHKDAT");
+      return d != 0 && d < xbase::make_date(2015, 1, 1) ? refuse("EHKDAT", "is before 2015.01.01") : Outcome::accept();
+    });
+    for (int m = 1; m <= 12; ++m) {
+      const std::string f = std::string(m < 10 ? "EHK0" : "EHK") + std::to_string(m);
+      plain(f, [f] { return rule_ehk_month(f); });
+    }
+    plain("ESZHK", rule_eszhk);
+    plain("TVMK", rule_tvmk);
+    plain("TKUL", [] { return one_of("TKUL", {"I"}); });
+    plain("JFKEZD", rule_jfkezd);
+    r["TBSZAZ"] = rule_tbszaz;
+    plain("APJ", [] { return store::logical_value("CTBS") ? one_of("APJ", {"1", "2", "3"}) : Outcome::accept(); });
+    plain("TGYSSZAZ", [] {
+      return store::logical_value("CTBS") ? number_one_of("TGYSSZAZ", {0, 70, 100}) : Outcome::accept();
+    });
+    return r;
+  }();
+  return table;
+}
+
+}  // namespace
+
+// ---- Public --------------------------------------------------------------------------
+
+const std::vector<std::string>& screen_order() {
+  static const std::vector<std::string> order = [] {
+    std::vector<std::string> o = {
+        // page 1
+        "SZEMSZAM", "ADOSZAM", "TAJ0", "ELONEV", "VEZNEV", "UTONEV", "NEV", "SZVEZNEV", "SZUTONEV", "SZULHELY",
+        "ASZVEZNEV", "ASZUTONEV", "IRSZAM", "HELYSEG", "UTCA", "KOZTERJ", "HAZSZAM", "EPUL", "LEP", "EM", "AJTO",
+        "JMVKEZD", "JMVVEG", "VOK", "ELK", "HSZVEG", "FOGVISZ", "NYUK", "FVISZ", "AMKDAT", "AMS", "BVISZ", "EFOJ",
+        "EFK", "MREND", "STAT", "FMIDO", "MIDO", "HETO", "IK", "MUNKAKOR", "FEOR", "MGB", "IVEGZ", "BKTGH",
+        "KIFMOD", "EGYSEG", "KIFNAP", "BSZAMLA", "SZTULNEV", "JAHN", "ELOA", "KLSZ", "SZAKSZERV", "NY", "HOZL",
+        "EKHOSZ", "EKF", "EKHAT", "EGT", "EVAS", "KTGSZ", "VADOSZAM",
+        // page 2
+        "BERFORMA", "BESJC", "HAVIBER", "ORABER"};
+    for (int n = 1; n <= 8; ++n) {
+      o.push_back("POT" + std::to_string(n));
+      o.push_back("POTMERT" + std::to_string(n));
+    }
+    o.insert(o.end(), {"MOZJC", "EMOZGO"});
+    for (int n = 1; n <= 6; ++n)
+      for (const char* f : {"LEVKOD", "LEVHAVI", "LEVKEZD", "LEVJEL", "LEVERV", "LEVHAT", "LEVBSZ"})
+        o.push_back(f + std::to_string(n));
+    o.insert(o.end(), {"GYERMIN", "LTMN", "TVDP", "EVISZAB", "ATSZAB", "ATOR", "GYSZAB", "TANSZAB", "EGYSZAB",
+                       "EVBSZ", "NJAHK", "NJAHV", "GYEDKEZ", "GYEDVEG", "GYESKEZ", "GYESVEG", "OFDFKEZ", "OFDFVEG",
+                       "HUZAMKE", "HUZAMVEG", "KIESO", "SZEPBSZ",
+                       // page 3
+                       "MJV", "NETAKHK", "NETAKHV", "F25E", "F25HK", "F25HV", "F25R", "A30KHK", "A30KHV", "SFOGYK",
+                       "SFOGYV", "CSKNY", "CSNHO", "CSKHAA", "CSKHNE"});
+    for (int m = 1; m <= 12; ++m) o.push_back(std::string(m < 10 ? "CSK0" : "CSK") + std::to_string(m));
+    o.insert(o.end(), {"EHKNY", "EHKDAT", "EHKHAA", "EHKHNE"});
+    for (int m = 1; m <= 12; ++m) o.push_back(std::string(m < 10 ? "EHK0" : "EHK") + std::to_string(m));
+    o.insert(o.end(), {// page 4
+                       "MEPRE1K", "MEPRE1V", "MEPRE2K", "MEPRE2V", "HGYNM1K", "HGYNM1V", "HGYNM2K", "HGYNM2V",
+                       "REHABKK", "REHABKV", "DOKKPZK", "DOKKPZV", "PHDKFFK", "PHDKFFV", "ESZHK", "TVMK", "TVFASZ",
+                       "TVFNEV", "CSGNY", "NEBIH", "NYUGTORZS", "NYUGKEZD", "EELONEV", "EVEZNEV", "EUTONEV", "ALLP",
+                       "KULI", "TKUL", "UTLEVEL", "SZEMIG", "SZORSZAG",
+                       // page 5
+                       "BRATLAG", "BRATLAG2", "TAL", "JFKEZD", "TBSZAZ", "APJ", "KULBRATL", "KJFKEZD", "KULTBSZAZ",
+                       "TGYATLAG", "TGYSSZAZ"});
+    return o;
+  }();
+  return order;
+}
+
+Outcome check_field(std::string_view field, const RuleContext& ctx) {
+  if (ctx.mode == Mode::kSearch) return Outcome::accept();
+  const auto& r = rules();
+  const auto it = r.find(upper(field));
+  return it == r.end() ? Outcome::accept() : it->second(ctx);
+}
+
+std::string compose_name(std::string_view veznev, std::string_view utonev, std::string_view elonev) {
+  return xbase::padr(std::string(xbase::rtrim(veznev)) + " " + std::string(xbase::rtrim(utonev)) + " " +
+                         std::string(elonev),
+                     34);
+}
+
+namespace {
+
+Outcome derive(std::string_view field, const RuleContext& ctx, bool rebuild_name) {
+  if (ctx.mode == Mode::kSearch) return Outcome::accept();
+  const std::string f = upper(field);
+  if (f == "VEZNEV" || f == "UTONEV" || f == "ELONEV") {
+    if (rebuild_name || empty("NEV")) set_text("NEV", compose_name(raw("VEZNEV"), raw("UTONEV"), raw("ELONEV")));
+  } else if (f == "FOGVISZ") {
+    const std::string rel = fogvisz();
+    if (const codes::FogviszRow* row = codes::fogvisz_row(rel)) {
+      if (empty("FVISZ")) set_text("FVISZ", row->fvisz);
+      if (empty("BVISZ")) set_text("BVISZ", row->bvisz);
+    }
+    if (rel == "N") {
+      if (empty("AMKDAT")) set_text("AMKDAT", "000000");
+      if (empty("AMS")) set_text("AMS", "000");
+    } else if (!in_set(rel, kNoRegistrationDate) && empty("AMKDAT") && date("JMVKEZD") != 0) {
+      set_text("AMKDAT", xbase::dtos(date("JMVKEZD")).substr(2, 6));
+    }
+  } else if (f == "MIDO") {
+    if (empty("HETO"))
+      if (Value* heto = xbase::Memvars::global().find("XHETO"))
+        heto->set_number(xbase::round_half_away(num("MIDO") * 5, 0));
+  } else if (f == "SZEMSZAM") {
+    std::string previous;
+    if (ctx.before)
+      if (const Value* was = ctx.before("SZEMSZAM"); was && was->is_text()) previous = was->str;
+    const Aszajanl a = aszajanl(raw("SZEMSZAM"), raw("ADOSZAM"), previous);
+    if (!a.proposal.empty()) set_text("ADOSZAM", a.proposal);
+    return a.warning;
+  } else if (f == "HOZL") {
+    return HOZKER();
+  }
+  return Outcome::accept();
+}
+
+}  // namespace
+
+Outcome derive_on_leave(std::string_view field, const RuleContext& ctx) { return derive(field, ctx, true); }
+
+std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults) {
+  std::vector<Finding> out;
+  for (const std::string& f : screen_order()) {
+    Outcome o = check_field(f, ctx);
+    if (o.stands() && fill_defaults) {
+      Outcome d = derive(f, ctx, false);
+      if (!d.ok()) out.push_back({f, std::move(d)});
+    }
+    if (!o.ok()) out.push_back({f, std::move(o)});
+  }
+  return out;
+}
+
+// ---- Uniqueness --------------------------------------------------------------------------
+
+bool szemszam_in_use(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno) {
+  const std::string wanted(xbase::rtrim(szemszam));
+  if (wanted.empty()) return false;
+  const int field = t.field_index("SZEMSZAM");
+  if (field < 0) return false;
+  int index = 0;
+  for (int i = 0; i < t.index_count(); ++i)
+    if (xbase::upper(xbase::alltrim(t.index_key(i))) == "SZEMSZAM") index = i + 1;
+  const int order = t.order();
+  const std::uint32_t recno = t.recno();
+  const bool at_end = t.eof();
+  bool in_use = false;
+  auto this_one = [&] {
+    Value v;
+    t.get(field, v);
+    return std::string(xbase::rtrim(v.str)) == wanted && t.recno() != except_recno && !t.deleted();
+  };
+  if (index > 0) {
+    t.set_order(index);
+    // The seek finds every key that begins with the number; only an equal
+    // one counts.
+    for (t.seek(Value::text(wanted)); !t.eof() && t.found(); t.skip(1)) {
+      Value v;
+      t.get(field, v);
+      if (v.str.compare(0, wanted.size(), wanted) != 0) break;
+      if (this_one()) {
+        in_use = true;
+        break;
+      }
+    }
+  } else {
+    t.set_order(0);
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+      if (this_one()) {
+        in_use = true;
+        break;
+      }
+  }
+  t.set_order(order);
+  if (at_end || recno == 0)
+    t.go_bottom(), t.skip(1);
+  else
+    t.go_to(recno);
+  return in_use;
+}
+
+Outcome duplicate_personal_number(Mode mode) {
+  if (mode == Mode::kModify)
+    return Outcome::refuse(std::string("Ez a szem. szám már volt. Törölje vagy változtassa ez egyik rekordot!"_852),
+                           "another employee has this personal number");
+  return Outcome::refuse(std::string("Ez a szem. szám már volt! Irjon más dolgozót!"_852),
+                         "another employee has this personal number");
+}
+
+namespace {
+
+WriteResult store_locked(std::uint32_t recno) {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.area_of("dolgozo");
+  if (area == 0) return WriteResult::kFailed;
+  const int was = wa.current();
+  wa.select(area);
+  dbf::Table& t = *wa.table();
+  if (!store::FILLOCK(5)) {
+    wa.select(was);
+    return WriteResult::kLocked;
+  }
+  WriteResult result = WriteResult::kWritten;
+  if (szemszam_in_use(t, raw("SZEMSZAM"), recno)) {
+    result = WriteResult::kDuplicate;
+  } else if (recno == 0 ? t.append_blank() != dbf::Status::kOk : t.go_to(recno) != dbf::Status::kOk || t.eof()) {
+    result = WriteResult::kFailed;
+  } else if (store::CSERE(t, area) != dbf::Status::kOk) {
+    result = WriteResult::kFailed;
+  }
+  t.unlock_all();
+  wa.select(was);
+  return result;
+}
+
+}  // namespace
+
+WriteResult append_employee_locked() { return store_locked(0); }
+WriteResult write_employee_locked(std::uint32_t recno) {
+  return recno == 0 ? WriteResult::kFailed : store_locked(recno);
+}
+
+// ---- HOZKER ----------------------------------------------------------------------------------
+
+Outcome HOZKER() {
+  const std::string year = run_text("MUEV");
+  const int y = std::atoi(year.c_str());
+  const std::int32_t start = date("JMVKEZD");
+  if (text("HOZL") == "N" || y == 0 || start <= xbase::make_date(y, 1, 1)) return Outcome::accept();
+  if (!fogvisz_in_named({"MVISZ"}, "K")) return Outcome::accept();
+  dbf::WorkAreas& wa = store::areas();
+  const int was = wa.current();
+  const std::string path = store::file_in(store::dirs().company, "hozott" + run_text("EV"));
+  wa.select(0);
+  const int area = wa.current();
+  if (!store::NETUSE(path, "hozker", true, 1)) {
+    wa.select(was);
+    return Outcome::warn(std::string(store::kMatatja) + path, "the brought-forward table could not be opened");
+  }
+  dbf::Table& t = *wa.table();
+  const bool found = szemszam_in_use(t, raw("SZEMSZAM"), 0);
+  wa.close(area);
+  wa.select(was);
+  if (found) return Outcome::accept();
+  return Outcome::warn("Hozott adatlap " + year + " ???", "no brought-forward data sheet for an employee who started this year");
+}
+
+}  // namespace employee
