@@ -3,6 +3,7 @@
 // deleted; the pages' layout; KORABBI's free personal number; the deletion
 // question naming the person's other records.
 #include "employee/screens.h"
+#include "../common/screen_recorder.h"
 #include "employee/lookup.h"
 
 #include <gtest/gtest.h>
@@ -37,20 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using xbase::Value;
 
-// Keeps every screen shown, so that messages that waited for a key can be
-// found afterwards.
-struct Recorder : term::HeadlessBackend {
-  void present(const term::Screen& s) override {
-    term::HeadlessBackend::present(s);
-    std::string shown = term::dump_screen(s);
-    if (screens.empty() || screens.back() != shown) screens.push_back(std::move(shown));
-  }
-  bool showed(std::string_view utf8) const {
-    return std::any_of(screens.begin(), screens.end(),
-                       [&](const std::string& s) { return s.find(utf8) != std::string::npos; });
-  }
-  std::vector<std::string> screens;
-};
+using Recorder = ScreenRecorder;
 
 std::string cp(std::string_view utf8) { return xbase::utf8_to_cp852(utf8); }
 std::string utf(std::string_view s) { return xbase::cp852_to_utf8(s); }

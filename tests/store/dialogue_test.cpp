@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../common/screen_recorder.h"
 #include "../ui/harness.h"
 #include "store/buffer.h"
 #include "store/session.h"
@@ -22,22 +23,7 @@ using xbase::Value;
 
 namespace {
 
-// A headless device that keeps every screen it showed, so that a test can
-// see messages that waited for a key and went away. (A message drops the
-// keys typed ahead of it: the scripts pause with {Wait} after the key
-// that answers one.)
-struct Recorder : term::HeadlessBackend {
-  void present(const term::Screen& s) override {
-    term::HeadlessBackend::present(s);
-    std::string shown = term::dump_screen(s);
-    if (lines.empty() || lines.back() != shown) lines.push_back(std::move(shown));
-  }
-  bool showed(std::string_view utf8) const {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(utf8) != std::string::npos; });
-  }
-  std::vector<std::string> lines;
-};
+using Recorder = ScreenRecorder;
 
 constexpr int kCostCentres = 5;  // table list row of `bktgh`
 constexpr int kPayTitles = 6;    // `jogcim`
@@ -123,7 +109,7 @@ class Dialogue : public store_test::Company {
     try {
       dialogue({});
     } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what() << "\n" << (dev.lines.empty() ? "" : dev.lines.back());
+      ADD_FAILURE() << e.what() << "\n" << (dev.screens.empty() ? "" : dev.screens.back());
       return;
     }
     EXPECT_TRUE(dev.script_done()) << "keys left over";
