@@ -1,0 +1,96 @@
+#!/bin/sh
+# The employee screens in a real terminal on the demo suite: the search by a
+# name prefix shows the record on its page with the top line, a change left
+# with Esc is not written, Shift+F10 offers a copy, and the brought-forward
+# sheet opens from the search.
+# Usage: employee_test.sh BERCTL BER
+BERCTL=$1
+BER=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/tmux_harness.sh"
+
+ROOT="$E2E_DIR/drive"
+YEAR="$ROOT/ORVANEK/BER/DEMO/2025"
+mkdir -p "$ROOT"
+"$BERCTL" init-demo "$ROOT" >/dev/null || e2e_fail "berctl init-demo failed"
+printf '#!/bin/sh\ncd "%s" && BER_DRIVE="%s" exec "%s" "$@"\n' "$YEAR" "$ROOT" "$BER" >"$E2E_DIR/run-ber"
+chmod +x "$E2E_DIR/run-ber"
+e2e_start 96 30 "$E2E_DIR/run-ber" 00101 2025
+e2e_wait_for "A feldolgozás dátuma:"
+e2e_key Enter
+e2e_wait_for "Mely havi feldolgozás:"
+e2e_type "03"
+e2e_key Enter
+e2e_wait_for "Törzsadatok"
+
+# Törzsadatok, Dolgozók adatai, Keresés, módosítás (the default item).
+e2e_key Enter
+e2e_wait_for "Dolgozók adatai"
+e2e_key Enter
+e2e_wait_for "Keresés, módosítás"
+e2e_key Enter
+e2e_wait_for "Feltételes keresés"
+e2e_key Enter
+e2e_wait_for "Keresendö adatok bevitele"
+e2e_type "kov"
+e2e_key Enter Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+e2e_expect "Dolgozó  2025.03.  Keresés"
+e2e_expect "1/4"
+e2e_expect "Sz.szám:"
+e2e_expect "Kovács"
+
+# Módosítás: down to the birth place, a new one, PgDn; the page is read
+# again ("Javít" on Esc), and Esc on the page, confirmed, leaves without
+# writing: the record shows its old birth place. (Each page is passed
+# through before it is read: keys wait for "Adat bevitele".)
+e2e_key Right Right Enter
+e2e_wait_for "Dolgozó  2025.03.  Módosítás"
+e2e_wait_for "Adat bevitele"
+e2e_key Enter Enter Enter Enter Enter Enter Enter Enter C-y
+e2e_type "Szeged"
+e2e_key PageDown
+e2e_wait_for "Javít   Következő kép"
+e2e_expect "Szeged"
+e2e_key Escape
+e2e_wait_for "Adat bevitele"
+e2e_key Escape
+e2e_wait_for "Visszalépés:"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+e2e_expect "Dolgozó  2025.03.  Keresés"
+e2e_expect "sz.hely: Budapest"
+
+# Shift+F10 asks before it copies; "Nem" copies nothing.
+e2e_key S-F10
+e2e_wait_for "Új rekord létrehozás ugyanazon azonosítókkal:"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+
+# Hozott: the sheet of the employee, entry as none exists yet.
+e2e_key Right Right Right Right Right Right Enter
+e2e_wait_for "Vissza a menühöz"
+e2e_expect "Hozott"
+e2e_key Enter
+e2e_wait_for "Munkáltató neve, adószáma"
+e2e_expect "Hozott  2025.03.  Felvitel"
+e2e_expect "1/3"
+e2e_key Escape
+e2e_wait_for "Visszalépés:"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+e2e_expect "Dolgozó  2025.03.  Keresés"
+
+# Out: Vissza, back to the menus, Vége.
+e2e_key Escape
+e2e_wait_for "Vissza a menühöz"
+e2e_key Escape
+e2e_wait_for "Keresés, módosítás"
+e2e_key Escape Escape
+e2e_wait_for "Vége"
+e2e_key Left Enter
+e2e_wait_exit
+e2e_expect "[exit 0]"
+"$BERCTL" dbf dump "$YEAR/dolgoz25.dbf" | grep "^1,Kovács Péter," | grep -q ",Mária,Budapest," ||
+  e2e_fail "a modification left with Esc was written"
+e2e_tmux kill-session -t "$E2E_SESSION"
