@@ -52,7 +52,15 @@ void set_text(std::string_view name, std::string_view v) { mv().set(name, Value:
 void set_flag(std::string_view name, bool v) { mv().set(name, Value::logical(v)); }
 bool exists(const std::string& dos) { return !dbf::find_existing(dos_path(dos)).empty(); }
 
+// A batch command (berctl) has no usage log to stamp and nobody to show a
+// message to: a fatal point of the start ends its attempt with the message.
+bool g_batch = false;
+struct BatchStop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void fail_and_quit(std::string_view message) {
+  if (g_batch) throw BatchStop(std::string(message));
   store::message(message);
   HQUIT();
 }
@@ -358,6 +366,71 @@ int start(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+bool open_company_for_batch(const std::string& where, const std::string& atev, std::string* error) {
+  if (!valid_selector(where)) {
+    *error = "the selector must be three digits and a user code of letters or digits";
+    return false;
+  }
+  struct BatchMode {
+    BatchMode() { g_batch = true; }
+    ~BatchMode() { g_batch = false; }
+  } batch;
+  std::function<void()> quit_handler = [] { throw BatchStop("a table of the company could not be opened"); };
+  store::set_quit_handler(quit_handler);
+  try {
+    // The start's steps 1 to 14, without the munka.bat and the rights.
+    set_year_values();
+    if (!exists("\\ORVANEK\\prgok.dbf")) {
+      *error = "no suite here: \\ORVANEK\\prgok.dbf is missing below BER_DRIVE";
+      return false;
+    }
+    set_text("GYOKER", "\\ORVANEK");
+    set_text("PGYOKER", std::string(1, kCurrentDrive) + ":\\ORVANEK");
+    codes::register_functions(xbase::Functions::global());
+    dbf::register_table_functions(xbase::Functions::global());
+    const std::string xus = where.substr(3, 2), cw = where.substr(0, 3);
+    read_parameters(xus);
+    set_geometry();
+    set_text("IEX", ".ntx");
+    set_text("CW", cw);
+    set_text("KCW", cw);
+    set_run_values();
+    set_text("CKOZOS", text("GYOKER") + "\\BER\\");
+    set_feature_switches();
+    if (!exists(text("CKOZOS") + "berceg.dbf")) {
+      *error = "no company register: \\ORVANEK\\BER\\berceg.dbf is missing";
+      return false;
+    }
+    settle_company(cw, atev);
+    if (!dbf::find_existing("hozar.baj").empty()) {
+      *error = std::string("Az utolsó új hónap kezdés nem sikerült."_852);
+      return false;
+    }
+    // The payroll month is the clerk's choice on the start screen; a batch
+    // takes today's month.
+    char month[3];
+    std::snprintf(month, sizeof month, "%02d", xbase::split_date(xbase::today()).m);
+    set_text("HO", month);
+    set_picture_masks();
+    codes::TOMBOK();
+    set_statutory_constants();
+    // Steps 25 to 28: the tables opened as the start opens them (shared in
+    // network mode), with their indexes, but neither migrated nor packed.
+    store::areas().set_hide_deleted(false);
+    store::KARBAN(store::logical_value("HALO"), false, false);
+    load_company_constants();
+    settle_switches_from_constants();
+    open_code_tables();
+    store::areas().select("dolgozo");
+  } catch (const BatchStop& e) {
+    *error = e.what();
+    store::set_quit_handler(nullptr);
+    return false;
+  }
+  store::set_quit_handler(nullptr);
+  return true;
+}
 
 std::string munka_bat_text(const std::string& user) { return " menu BER" + user; }
 

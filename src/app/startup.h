@@ -12,6 +12,18 @@ namespace app {
 // Runs the program; returns the exit code.
 int run(const std::vector<std::string>& args);
 
+// The company of `ber WHERE ATEV` made ready for a batch command (berctl)
+// run like the program: BER_DRIVE set and the company's year directory as
+// working directory. The start's steps that find the suite, the company
+// and its directories, the code tables, the statutory and company
+// constants, and the tables of the year opened with their indexes
+// (shared in network mode; neither migrated nor packed); the employee
+// table's area (dolgozo) is selected. No console, usage log or munka.bat.
+// HO is today's month. The store's messages go to whatever handler the
+// caller installed. False with the reason (code page 852 where it is the
+// program's own message) when the company cannot be reached.
+bool open_company_for_batch(const std::string& where, const std::string& atev, std::string* error);
+
 // The text munka.bat gets: the suite's menu runs it afterwards to come back
 // to this user's payroll menu.
 std::string munka_bat_text(const std::string& user);

@@ -83,12 +83,6 @@ bool fogvisz_in_named(std::initializer_list<std::string_view> names, std::string
   return fogvisz_in(set);
 }
 
-// The code of a list entry: what stands before " - ", or the whole entry.
-std::string_view entry_code(std::string_view entry) {
-  const std::size_t dash = entry.find(" -");
-  return xbase::alltrim(dash == std::string_view::npos ? entry : entry.substr(0, dash));
-}
-
 // ---- Outcomes ---------------------------------------------------------------------
 
 std::string field_reason(std::string_view field, std::string_view what) {
@@ -111,14 +105,16 @@ Outcome one_of(std::string_view field, std::initializer_list<std::string_view> a
     if (v == a) return Outcome::accept();
   return refuse(field, "is not one of the codes allowed");
 }
-// A blank value or a code of the list; a list that is not loaded is not
-// judged.
+// A blank value or a code of the list: an entry that gives the field its
+// value when picked (the entry's first characters, as many as the field is
+// wide). A list that is not loaded is not judged.
 Outcome in_list(std::string_view field, std::string_view list) {
-  const std::string v = text(field);
+  const std::string value = raw(field);
   const codes::Entries* entries = codes::list(list);
-  if (v.empty() || !entries) return Outcome::accept();
+  if (xbase::alltrim(value).empty() || !entries) return Outcome::accept();
+  const std::size_t width = value.size();
   for (const std::string& e : *entries)
-    if (entry_code(e) == v) return Outcome::accept();
+    if (codes::pick_value(e, width) == value) return Outcome::accept();
   return refuse(field, "is not in the code list " + std::string(list));
 }
 Outcome number_one_of(std::string_view field, std::initializer_list<double> allowed) {
@@ -610,25 +606,28 @@ WriteResult store_locked(std::uint32_t recno) {
   if (area == 0) return WriteResult::kFailed;
   const int was = wa.current();
   wa.select(area);
-  dbf::Table& t = *wa.table();
   if (!store::FILLOCK(5)) {
     wa.select(was);
     return WriteResult::kLocked;
   }
-  WriteResult result = WriteResult::kWritten;
-  if (szemszam_in_use(t, raw("SZEMSZAM"), recno)) {
-    result = WriteResult::kDuplicate;
-  } else if (recno == 0 ? t.append_blank() != dbf::Status::kOk : t.go_to(recno) != dbf::Status::kOk || t.eof()) {
-    result = WriteResult::kFailed;
-  } else if (store::CSERE(t, area) != dbf::Status::kOk) {
-    result = WriteResult::kFailed;
-  }
-  t.unlock_all();
+  const WriteResult result = store_buffer_while_locked(recno);
+  wa.table()->unlock_all();
   wa.select(was);
   return result;
 }
 
 }  // namespace
+
+WriteResult store_buffer_while_locked(std::uint32_t recno) {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.area_of("dolgozo");
+  dbf::Table* t = wa.table(area);
+  if (area == 0 || !t) return WriteResult::kFailed;
+  if (szemszam_in_use(*t, raw("SZEMSZAM"), recno)) return WriteResult::kDuplicate;
+  if (recno == 0 ? t->append_blank() != dbf::Status::kOk : t->go_to(recno) != dbf::Status::kOk || t->eof())
+    return WriteResult::kFailed;
+  return store::CSERE(*t, area) == dbf::Status::kOk ? WriteResult::kWritten : WriteResult::kFailed;
+}
 
 WriteResult append_employee_locked() { return store_locked(0); }
 WriteResult write_employee_locked(std::uint32_t recno) {

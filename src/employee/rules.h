@@ -135,6 +135,11 @@ enum class WriteResult {
 WriteResult append_employee_locked();
 // The same for the stored record `recno` (moved to, then overwritten).
 WriteResult write_employee_locked(std::uint32_t recno);
+// The step inside both, for a caller that already holds the file lock of the
+// employee table (an import writing many records under one lock): the
+// uniqueness test, then the buffer stored into a new record (`recno` 0) or
+// record `recno`. The lock stays.
+WriteResult store_buffer_while_locked(std::uint32_t recno);
 
 // ---- Brought-forward sheet check (HOZKER) --------------------------------------------
 
