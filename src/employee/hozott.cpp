@@ -231,7 +231,7 @@ bool HOZBE() {
     const int before = store::areas().current();
     store::areas().select(0);
     area = store::areas().current();
-    if (!store::NETUSE(path, "hozott", store::logical_value("HALO"), 5)) {
+    if (!store::NETUSE(path, "hozott", true, 5)) {
       store::areas().select(before);
       ui::ALU(store::open_failure_message(path));
       return false;
