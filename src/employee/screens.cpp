@@ -86,7 +86,7 @@ const std::vector<PageItem> kPage1{
     {19, 50, "Külsz.:"_852, "KLSZ"},
     {19, 61, "Szakszerv.:", "SZAKSZERV", "!"},
     {19, 76, "NY:", "NY", "!"},
-    {20, 2, "EKHO %:", "EKHOSZ", "99.9"},
+    {20, 2, "EKHO %:", "EKHOSZ"},
     {20, 16, "EKHO fajta:", "EKF", "!"},
     {20, 31, "EKHO határ:"_852, "EKHAT"},
     {20, 46, "EGT:", "EGT", "!"},
@@ -101,7 +101,7 @@ std::vector<PageItem> make_page2() {
       {2, 2, "Bérforma:"_852, "BERFORMA"},
       {2, 15, "Alapbér jc.:"_852, "BESJC"},
       {2, 33, "Havibér:"_852, "HAVIBER"},
-      {2, 52, "Órabér:"_852, "ORABER", "9999.9"},
+      {2, 52, "Órabér:"_852, "ORABER"},
       {2, 68, "Mozgóbér jc.:"_852, "MOZJC"},
       {3, 68, "Mozgóbér:"_852, "EMOZGO"},
   };
@@ -111,7 +111,7 @@ std::vector<PageItem> make_page2() {
   for (int i = 0; i < 6; ++i) {
     const int row = 5 + i / 3, col = 2 + (i % 3) * 24;
     p.push_back({row, col, slot[i], pot[i]});
-    p.push_back({row, col + 7, "", potmert[i], "9999999.9"});
+    p.push_back({row, col + 7, "", potmert[i]});
   }
   static const char* const lev[5][7] = {
       {"LEVKOD1", "LEVHAVI1", "LEVKEZD1", "LEVJEL1", "LEVERV1", "LEVHAT1", "LEVBSZ1"},
@@ -123,17 +123,17 @@ std::vector<PageItem> make_page2() {
   static const int cols[] = {5, 9, 20, 29, 38, 49, 62};
   for (int i = 0; i < 5; ++i) {
     p.push_back({10 + i, 2, slot[i], lev[i][0]});
-    for (int j = 1; j < 7; ++j) p.push_back({10 + i, cols[j], "", lev[i][j], j == 1 ? "999999.99" : ""});
+    for (int j = 1; j < 7; ++j) p.push_back({10 + i, cols[j], "", lev[i][j]});
   }
   const std::vector<PageItem> rest{
       {16, 2, "Gyerektart.min.:", "GYERMIN"},
       {16, 28, "Védett nem:"_852, "LTMN", "!"},
       {16, 44, "Pótl. távoll.díjba:"_852, "TVDP", "!"},
       {18, 2, "Szabadság éves:"_852, "EVISZAB"},
-      {18, 23, "áthozott:"_852, "ATSZAB", "999.9"},
+      {18, 23, "áthozott:"_852, "ATSZAB"},
       {18, 40, "óra:"_852, "ATOR"},
-      {18, 49, "gyermek:", "GYSZAB", "999.9"},
-      {18, 65, "tanulm.:", "TANSZAB", "999.9"},
+      {18, 49, "gyermek:", "GYSZAB"},
+      {18, 65, "tanulm.:", "TANSZAB"},
       {19, 2, "egyéb:"_852, "EGYSZAB"},
       {19, 30, "Betegszabadság:"_852, "EVBSZ"},
       {21, 2, "Nincs jár.alsóh.:"_852, "NJAHK"},
@@ -223,16 +223,16 @@ const std::vector<PageItem> kPage4{
 };
 
 const std::vector<PageItem> kPage5{
-    {2, 2, "Táppénz napi átlag:"_852, "BRATLAG", "99999.99"},
-    {2, 32, "2:", "BRATLAG2", "99999.99"},
+    {2, 2, "Táppénz napi átlag:"_852, "BRATLAG"},
+    {2, 32, "2:", "BRATLAG2"},
     {2, 45, "Alap kód:"_852, "TAL"},
     {3, 2, "Folyamatos bizt. kezd.:", "JFKEZD"},
     {3, 38, "Táppénz %:"_852, "TBSZAZ"},
     {3, 53, "Jogosultság:"_852, "APJ"},
-    {5, 2, "Külső munkáltató átlag:"_852, "KULBRATL", "99999.99"},
+    {5, 2, "Külső munkáltató átlag:"_852, "KULBRATL"},
     {5, 36, "foly.bizt.:", "KJFKEZD"},
     {5, 60, "%:", "KULTBSZAZ"},
-    {7, 2, "CSED napi átlag:"_852, "TGYATLAG", "99999.99"},
+    {7, 2, "CSED napi átlag:"_852, "TGYATLAG"},
     {7, 29, "CSED %:", "TGYSSZAZ"},
 };
 
@@ -249,10 +249,15 @@ std::string numeric_picture(const store::FieldDef& f) {
   return std::string(static_cast<std::size_t>(f.len - f.dec - 1), '9') + "." + std::string(f.dec, '9');
 }
 
+// A numeric field takes the run's shared mask of its shape (P8, P71 ...:
+// "P", the integer digits, the decimals) when the start has set it.
 std::string picture_of(const PageItem& it) {
   if (!it.picture.empty()) return std::string(it.picture);
   const store::FieldDef* f = field_def(it.field);
-  return f && f->type == 'N' ? numeric_picture(*f) : std::string();
+  if (!f || f->type != 'N') return {};
+  const int whole = f->len - (f->dec ? f->dec + 1 : 0);
+  const std::string shared = ui::named_text("P" + std::to_string(whole) + (f->dec ? std::to_string(f->dec) : ""));
+  return shared.empty() ? numeric_picture(*f) : shared;
 }
 
 std::string text_of(std::string_view field) {
@@ -515,7 +520,10 @@ int field_display_width(const PageItem& item) {
   if (f->type == 'D') return 10;
   const std::string pic = picture_of(item);
   if (pic.empty() || pic == "!") return f->len;
-  if (pic.rfind("@R ", 0) == 0) return static_cast<int>(pic.size()) - 3;
+  if (pic[0] == '@') {  // the functions before the blank take no room
+    const std::size_t blank = pic.find(' ');
+    return blank == std::string::npos ? f->len : static_cast<int>(pic.size() - blank - 1);
+  }
   return static_cast<int>(pic.size());
 }
 
