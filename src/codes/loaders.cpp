@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "codes/aktall.h"
 #include "codes/code_pages.h"
 #include "codes/konst.h"
 #include "codes/maintenance.h"
@@ -347,6 +348,7 @@ void register_operations() {
   register_constant_operations();
   register_maintenance_operations();
   register_code_pages();
+  register_aktall_operations();
 }
 
 }  // namespace codes
