@@ -228,3 +228,51 @@ TEST_F(Dialogue, TableWithoutSubjectSaysNotAvailable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pages: the bottom line offers only the moves that exist on each page,
+// and a page reached again is passed through before it is read.
+TEST_F(Dialogue, PagesOfferTheirMovesAndARevisitedPageIsCheckedAgain) {
+  int checks = 0;
+  store::Subject s;
+  s.table_row = kPayTitles;
+  s.pages = [] { return 2; };
+  s.draw_page = [&checks](store::PageContext& p) {
+    if (p.page == 1)
+      p.form.add(4, 14, "XKOD", store::buffer("XKOD")).post([&checks](ui::Form&) {
+        ++checks;
+        return true;
+      });
+    else
+      p.form.add(5, 14, "XNEV", store::buffer("XNEV"));
+  };
+  store::SearchKey code;
+  code.field = "KOD";
+  s.search_keys = {code};
+  store::register_subject(std::move(s));
+  // Page 1: "004" fills the field and ends the page; " Következő kép "
+  // (the default); page 2: a name,
+  // " Előző kép "; page 1 again: Enter; page 2; " Tovább "; Esc on the
+  // next new record.
+  run(kPayTitles, "{Enter}004{Enter}Uj jogcim{Enter}{Left}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}",
+      store::FELVITEL);
+  EXPECT_EQ(column("jogcim", "KOD"), (std::vector<std::string>{"001", "002", "003", "004"}));
+  EXPECT_EQ(column("jogcim", "NEV").back(), "Uj jogcim");
+  // Typed, passed after the change, passed on the way back, read again.
+  EXPECT_EQ(checks, 4);
+  bool page1_moves = false, page2_moves = false;
+  for (const std::string& screen : dev.screens) {
+    const bool page1 = screen.find(" 1/2 ") != std::string::npos;
+    const bool page2 = screen.find(" 2/2 ") != std::string::npos;
+    EXPECT_FALSE(page1 && screen.find("Előző kép") != std::string::npos);
+    EXPECT_FALSE(page1 && screen.find("Tovább") != std::string::npos);
+    EXPECT_FALSE(page2 && screen.find("Következő kép") != std::string::npos);
+    page1_moves |= page1 && screen.find(" Javít   Következő kép") != std::string::npos;
+    page2_moves |= page2 && screen.find(" Javít   Előző kép   Tovább") != std::string::npos;
+  }
+  EXPECT_TRUE(page1_moves);
+  EXPECT_TRUE(page2_moves);
+}
+
+}  // namespace
