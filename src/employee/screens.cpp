@@ -484,7 +484,13 @@ void register_subject() {
       hot(term::fkey(8), 2, false, true, true, [] { run_hot("KIVETTSZAB"); }),
       // The contract is printed through the print pipeline, which is not
       // there yet: the operation says so.
-      hot(term::fkey(9), 0, true, true, true, [] { run_hot("MUNKSZERZ"); }),
+      hot(term::fkey(9), 0, true, true, true, [] {
+        if (trimmed("FOGVISZ") == "N" && trimmed("EFOJ").empty()) {
+          ui::ALU("Hiányzik az efo jellege mező!"_852);
+          return;
+        }
+        run_hot("MUNKSZERZ");
+      }),
       hot(term::fkey(10), 0, false, true, true, [] { run_hot("MEGJ"); }),
       hot(term::ctrl_fkey(5), 0, false, true, false, [] { run_hot("BEJIGAZOL"); }),
       hot(term::shift_fkey(10), 0, false, true, false, [] {

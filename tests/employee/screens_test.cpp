@@ -439,3 +439,20 @@ TEST_F(Korabbi, EntryRefusesAPersonalNumberInUse) {
   EXPECT_TRUE(showed("Ez a szem. szám már volt! Irjon más dolgozót!"));
   EXPECT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234"}));
 }
+
+// F9 on the shown employee: the contract needs the kind of simplified
+// employment; otherwise it says that printing is not there yet.
+TEST_F(Korabbi, F9WantsTheKindOfSimplifiedEmploymentAndDoesNotPrintYet) {
+  dbf::Table& t = employees();
+  t.go_top();
+  t.put(t.field_index("FOGVISZ"), Value::text("N"));
+  t.commit();
+  run("{Enter}kov{Enter}{Enter}{F9}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
+  EXPECT_TRUE(showed("Hiányzik az efo jellege mező!"));
+  t.go_top();
+  t.put(t.field_index("EFOJ"), Value::text("01"));
+  t.commit();
+  run("{Enter}kov{Enter}{Enter}{F9}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
+  EXPECT_FALSE(showed("Hiányzik az efo jellege mező!"));
+  EXPECT_TRUE(showed("nem érhető el"));
+}
