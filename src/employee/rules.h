@@ -71,6 +71,9 @@ const std::vector<std::string>& screen_order();
 // is ok. Reads the run's named values (MUEV, HO, CTBS, the statutory
 // constants, the legal-relation sets FOFOGL, MVISZ, TVALLF, EVALLF) and the
 // code lists of codes/tables.h; a list that is not loaded is not checked.
+// The health-insurance page's rules (JFKEZD, TBSZAZ, APJ, TGYSSZAZ) apply
+// only when the company keeps those benefits (CTBS), as the page is shown
+// only then.
 // SZEMSZAM includes the uniqueness among the employees (employee table of
 // the run's work areas, alias dolgozo): in kEntry and kModify a number
 // another record already has is refused.
@@ -99,10 +102,13 @@ struct Finding {
   std::string field;
   Outcome outcome;
 };
-// Every field of the buffer in screen order: derive_on_leave() after each
-// field that stands (so a default fills before the field that needs it is
-// judged), then check_field(). With `fill_defaults` false no default is
-// filled (the checks alone). Returns the findings that are not ok.
+// Every field of the buffer in screen order: check_field(), and after each
+// field that stands its defaults as derive_on_leave() fills them (so a
+// default is there before the field that needs it is judged), except that
+// a NEV the record already has is kept (an imported record brings its
+// name). The warnings of the derive step (ASZAJANL, HOZKER) are findings of
+// their field too. With `fill_defaults` false nothing is filled (the checks
+// alone). Returns the findings that are not ok.
 std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults = true);
 
 // ---- Personal-number uniqueness (SZEMSZ step 3) --------------------------------

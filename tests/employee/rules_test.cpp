@@ -35,7 +35,7 @@ class EmployeeRules : public store_test::Company {
     m.set("VESZHK", T("  ,17,18,19,20,21,22,23,24,25,40,41,"));
     codes::TOMBOK();  // the code lists and relation sets; the calendar may be missing
     make(company, "dolgoz25",
-         {{{"SZEMSZAM", T("17805121004")}, {"NEV", T("Kovacs Peter")}},
+         {{{"SZEMSZAM", T("17805121004")}, {"NEV", T("Kovacs Peter")}, {"FOGVISZ", T("1")}},
           {{"SZEMSZAM", T("28511031079")}, {"NEV", T("Nagy Katalin")}}});
     open_employees();
   }
@@ -307,6 +307,17 @@ TEST_F(EmployeeRules, TheLockedWriteTestsTheNumberAgainAndKeepsTheIndexes) {
   EXPECT_EQ(employee::write_employee_locked(3), employee::WriteResult::kWritten);
   t.go_to(3);
   EXPECT_EQ(text(t, "UTONEV"), xbase::padr("Eva", 18));
+}
+
+TEST_F(EmployeeRules, LeaveByAgeOfTheCurrentRecordInAGivenYear) {
+  dbf::Table& t = *store::areas().find_alias("dolgozo");
+  t.go_to(1);  // born 1978, legal relation 1
+  EXPECT_EQ(employee::KORSZAB(2025), 30);
+  EXPECT_EQ(xbase::Memvars::global().get("XEVISZAB").num, 30);
+  EXPECT_EQ(employee::KORSZAB(2012), 24);  // 34 years old: 24 from 33
+  t.go_to(2);  // no legal relation
+  EXPECT_EQ(employee::KORSZAB(2025), 0);
+  EXPECT_EQ(xbase::Memvars::global().get("XEVISZAB").num, 0);
 }
 
 TEST_F(EmployeeRules, BroughtForwardSheetIsAskedForNewStartersOfTheYear) {
