@@ -24,7 +24,9 @@ enum class LookupFor { kPayroll, kBroughtForward, kBenefit, kAdHoc };
 //  - nobody: "Nincs ilyen dolgozó !" ("Nincs több dolgozó !" for the next
 //    one) and false, so that the screen starts over.
 // The intra-month screen asks about an employee paid through the payroll
-// (MVISZ + TVALLF + "K") for a reason before it goes on.
+// (MVISZ + TVALLF + "K") for a reason before it goes on. The calling screen
+// shows what it needs of the employee found (name, personal number, wage)
+// and takes the defaults of its record from it.
 bool DOLGKERES(std::string_view name, std::string_view szemszam, LookupFor screen);
 
 // Whether the employee of the current record of dolgozo has left before
