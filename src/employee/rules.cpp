@@ -352,6 +352,12 @@ const std::map<std::string, Rule>& rules() {
       if (empty("MGB") && fogvisz_in("4A")) return refuse("MGB", "is required for this legal relation");
       return Outcome::accept();
     });
+    plain("BKTGH", [] {
+      // Cost allocation needs every employee's cost centre.
+      if (!store::logical_value("CKTGOSZT")) return Outcome::accept();
+      if (empty("BKTGH")) return refuse("BKTGH", "is required while cost allocation is on");
+      return in_list("BKTGH", "KBKTGH");
+    });
     plain("KIFMOD", [] { return one_of("KIFMOD", {"1", "2", "3"}); });
     plain("BSZAMLA", [] { return BANKSZELL(raw("BSZAMLA")); });
     plain("JAHN", [] { return one_of("JAHN", {"1", "2"}); });

@@ -165,6 +165,7 @@ TEST_F(EmployeeRules, FieldRulesRefuseOrWarn) {
       {{{"NYUK", T("12")}}, "NYUK", Verdict::kRefused, ""},
       {{{"ELONEV", T("Dr.")}}, "ELONEV", Verdict::kOk, ""},
       {{{"ELONEV", T("Sir")}}, "ELONEV", Verdict::kRefused, ""},
+      {{{"BKTGH", T("")}}, "BKTGH", Verdict::kOk, ""},  // no cost allocation
   };
   for (const Case& c : cases) {
     fill_valid();
@@ -178,6 +179,20 @@ TEST_F(EmployeeRules, FieldRulesRefuseOrWarn) {
     // A search accepts every value.
     EXPECT_TRUE(employee::check_field(c.field, RuleContext{Mode::kSearch}).ok()) << what;
   }
+}
+
+TEST_F(EmployeeRules, CostCentreIsRequiredWhileCostAllocationIsOn) {
+  fill_valid();
+  auto& m = xbase::Memvars::global();
+  m.set("CKTGOSZT", Value::logical(true));
+  codes::set_list("KBKTGH", {"5411      Iroda", "5412      Raktar"});  // code C 9, " ", name
+  set("BKTGH", T(""));
+  EXPECT_TRUE(employee::check_field("BKTGH", entry()).refused());
+  set("BKTGH", T("9999"));
+  EXPECT_TRUE(employee::check_field("BKTGH", entry()).refused());
+  set("BKTGH", T("5412"));
+  EXPECT_TRUE(employee::check_field("BKTGH", entry()).ok());
+  m.set("CKTGOSZT", Value::logical(false));
 }
 
 TEST_F(EmployeeRules, ZeroingTheBaseWageIsAskedOnlyWhenItHadOne) {
