@@ -92,22 +92,7 @@ void centred(term::Console& con, int row, int left, int right, std::string_view 
   con.say(row, left + std::max(0, (width - static_cast<int>(text.size())) / 2), text);
 }
 
-int payroll_year() {
-  const int y = std::atoi(store::text_value("MUEV").c_str());
-  return y > 0 ? y : 2000 + std::atoi(ev().c_str());
-}
-
 }  // namespace
-
-bool valid_period(std::string_view mmdd, int year) {
-  if (xbase::alltrim(mmdd).empty()) return true;
-  if (mmdd.size() != 4) return false;
-  for (char c : mmdd)
-    if (c < '0' || c > '9') return false;
-  const int m = (mmdd[0] - '0') * 10 + (mmdd[1] - '0');
-  const int d = (mmdd[2] - '0') * 10 + (mmdd[3] - '0');
-  return xbase::valid_ymd(year, m, d);
-}
 
 bool KIESOK() {
   if (!xbase::alltrim(store::text_value("XAH")).empty()) return false;
@@ -146,23 +131,7 @@ bool KIESOK() {
   grid.add_column(ui::BrowseColumn{t.field_index("KIESO"), "ok", "!!"});
   grid.add_column(ui::BrowseColumn{t.field_index("KIESK"), " kezd", period});
   grid.add_column(ui::BrowseColumn{t.field_index("KIESV"), std::string(" vége"_852), period});
-  const int year = payroll_year();
   grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
-    const std::string f = xbase::upper(rows.field_name(b.current_column().field));
-    // The start and end are "MMDD" texts: checked here as days of the year,
-    // the end not before the start.
-    if (e == ui::BrowseEvent::Key && (k == term::K_ENTER || term::is_char_key(k)) && !t.eof() &&
-        (f == "KIESK" || f == "KIESV")) {
-      const ui::CellEdit r = b.edit_cell(term::is_char_key(k) ? k : term::K_NONE, [&](ui::Form& form) {
-        const std::string v = form.current()->var->str;
-        if (!valid_period(v, year)) return false;
-        if (f != "KIESV" || xbase::alltrim(v).empty()) return true;
-        const std::string start = raw_text(t, "KIESK");
-        return xbase::alltrim(start).empty() || v >= start;
-      });
-      if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
-      return ui::BrowseAction::Redraw;
-    }
     return store::VALTFUNC(b, e, k, "kiesok", who);
   });
   grid.run();

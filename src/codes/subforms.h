@@ -25,10 +25,6 @@ bool VEGZETT();
 // current record is the employee XSZEMSZAM.
 bool MEGJ();
 
-// Is "MMDD" (blank allowed) a day of the year `year`? The check of the
-// absence periods' start and end.
-bool valid_period(std::string_view mmdd, int year);
-
 // True when `path` (a directory of this machine) can be made the current
 // directory; the current directory is left as it was.
 bool ISDIR(const std::string& path);

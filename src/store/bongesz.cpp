@@ -236,11 +236,17 @@ std::string employee_name(const std::string& szemszam) {
   return trimmed_field(*d, "NEV");
 }
 
-// Days of the month in the absence table: 1 .. 31, the end not before the
-// start.
-bool day_ok(const xbase::Value& v) { return v.type == xbase::Type::Num && v.num >= 0 && v.num <= 31; }
-
 }  // namespace
+
+bool valid_mmdd(std::string_view mmdd, int year) {
+  if (xbase::alltrim(mmdd).empty()) return true;
+  if (mmdd.size() != 4) return false;
+  for (char c : mmdd)
+    if (c < '0' || c > '9') return false;
+  const int m = (mmdd[0] - '0') * 10 + (mmdd[1] - '0');
+  const int d = (mmdd[2] - '0') * 10 + (mmdd[3] - '0');
+  return xbase::valid_ymd(year, m, d);
+}
 
 ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::string& name,
                           const std::string& first_employee) {
@@ -252,7 +258,7 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
   if (std::find(quiet.begin(), quiet.end(), name) == quiet.end() && !t.eof()) {
     std::string line;
     if (name == "szkhjc" || name == "telrep")
-      line = trimmed_field(t, "HONAP") + " " + trimmed_field(t, "BKTGH");
+      line = trimmed_field(t, "HONAP") + " " + trimmed_field(t, "KTGHELY");
     else if (name == "evzar")
       line = trimmed_field(t, "NEV");
     else
@@ -284,13 +290,16 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
     ui::Check valid;
     const std::string f = xbase::upper(field);
     if (name == "kiesok" && (f == "KIESK" || f == "KIESV")) {
-      valid = [&t, f](ui::Form& form) {
-        xbase::Value v = *form.current()->var;
-        if (!day_ok(v)) return false;
-        if (f != "KIESV") return true;
+      // "MMDD" texts: a day of the payroll year, the end not before the
+      // start.
+      const int year = std::atoi(text_value("MUEV", "2025").c_str());
+      valid = [&t, f, year](ui::Form& form) {
+        const std::string v = form.current()->var->str;
+        if (!valid_mmdd(v, year)) return false;
+        if (f != "KIESV" || xbase::alltrim(v).empty()) return true;
         xbase::Value start;
         t.get(t.field_index("KIESK"), start);
-        return v.num == 0 || v.num >= start.num;
+        return xbase::alltrim(start.str).empty() || v >= start.str;
       };
     }
     ui::CellEdit r = b.edit_cell(k == term::K_ENTER ? term::K_NONE : k, valid);
@@ -379,7 +388,7 @@ bool BONGESZ(std::string_view alias) {
   grid.set_colors(con.colors());
   for (int i = 0; i < src.field_count(); ++i) {
     std::string pic;
-    if (name == "kiesok" && i < 3) pic = i == 0 ? "!!" : "@Z 99";
+    if (name == "kiesok" && i < 3) pic = i == 0 ? "!!" : ui::named_text("P22", "@R 99.99");
     grid.add_column(ui::BrowseColumn{i, {}, pic});
   }
   grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return VALTFUNC(b, ev, k, name, first_employee); });

@@ -52,6 +52,10 @@ bool bongesz_deletes(std::string_view name);
 // Is the table packed at once after a deletion?
 bool bongesz_packs(std::string_view name);
 
+// Is "MMDD" (blank allowed) a day of the year `year`? The check of the
+// absence periods' start and end.
+bool valid_mmdd(std::string_view mmdd, int year);
+
 // Deletes the current record of the table in `area` and packs the table.
 // A shared table is packed only when nobody else has it open: otherwise
 // nothing is deleted and false is returned with the message shown. The

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "screen_fixture.h"
+#include "store/bongesz.h"
 #include "xbase/codepage.h"
 
 using namespace xbase::literals;
@@ -87,10 +88,10 @@ TEST_F(Subforms, AbsencePeriodsMustBeDaysInOrder) {
     else
       EXPECT_EQ(rows, std::vector<std::string>{c.kept});
   }
-  EXPECT_TRUE(codes::valid_period("    ", 2025));
-  EXPECT_TRUE(codes::valid_period("1231", 2025));
-  EXPECT_FALSE(codes::valid_period("0229", 2025));
-  EXPECT_FALSE(codes::valid_period("13 1", 2025));
+  EXPECT_TRUE(store::valid_mmdd("    ", 2025));
+  EXPECT_TRUE(store::valid_mmdd("1231", 2025));
+  EXPECT_FALSE(store::valid_mmdd("0229", 2025));
+  EXPECT_FALSE(store::valid_mmdd("13 1", 2025));
 }
 
 TEST_F(Subforms, AbsencesWaitWhileTheReturnPeriodMarkIsSet) {

@@ -85,19 +85,23 @@ class Bongesz : public store_test::Company {
 
 TEST_F(Bongesz, EditsOnlyTheCorrectableColumnsAndAppendsWhereAllowed) {
   make(company + "/kiesok25.dbf",
-       {{"KIESO", 'C', 2, 0}, {"KIESK", 'N', 2, 0}, {"KIESV", 'N', 2, 0}, {"SZEMSZAM", 'C', 9, 0},
+       {{"KIESO", 'C', 2, 0}, {"KIESK", 'C', 4, 0}, {"KIESV", 'C', 4, 0}, {"SZEMSZAM", 'C', 9, 0},
         {"HONAP", 'C', 2, 0}, {"MEGJ", 'C', 10, 0}},
        {{{"KIESO", Value::text("SZ")}, {"SZEMSZAM", Value::text("111")}, {"MEGJ", Value::text("eredeti")}}});
-  // "bs" types the absence code (upper case by its mask) and moves on; "x"
-  // on the remark column is refused; Down past the last row in the first
-  // column offers a new record, "i" takes it.
-  Session s("bs{Enter}{Right}{Right}{Right}{Right}x{Home}{Down}i{Esc}");
+  // "bs" types the absence code (upper case by its mask) and moves on; the
+  // start "0310" is a day of the year and stands; the end "1332" is no day
+  // and is undone with Esc, "0305" lies before the start and is undone too,
+  // "0312" stands; "x" on the remark column is refused; Down past the last
+  // row in the first column offers a new record, "i" takes it.
+  Session s("bs{Enter}0310{Enter}1332{Enter}{Esc}0305{Enter}{Esc}0312{Enter}{Right}{Right}x{Home}{Down}i{Esc}");
   values();
   use("kiesok25", "kiesok25");
   EXPECT_TRUE(store::BONGESZ("kiesok25"));
   dbf::Table& t = *store::areas().find_alias("kiesok25");
   ASSERT_EQ(t.reccount(), 2u);
   EXPECT_EQ(text(t, 1, "KIESO"), "BS");
+  EXPECT_EQ(text(t, 1, "KIESK"), "0310");
+  EXPECT_EQ(text(t, 1, "KIESV"), "0312");
   EXPECT_EQ(text(t, 1, "MEGJ"), "eredeti   ");
   EXPECT_EQ(text(t, 2, "HONAP"), "03");
   EXPECT_TRUE(messages.empty());
