@@ -280,6 +280,42 @@ void register_operations() {
   });
 }
 
+// Steps 1 to 7: the run-wide values before the company is known, and the
+// munka.bat of step 2 when `write_bat` (a batch command leaves it alone).
+// `where` is a valid selector.
+void settle_run_values(const std::string& where, bool write_bat) {
+  set_year_values();
+  set_text("GYOKER", "");
+  set_text("PGYOKER", "");
+  if (exists("\\ORVANEK\\prgok.dbf")) {
+    set_text("GYOKER", "\\ORVANEK");
+    set_text("PGYOKER", std::string(1, kCurrentDrive) + ":\\ORVANEK");
+  }
+  if (write_bat) write_munka_bat(where.substr(3, 2));
+  codes::register_functions(xbase::Functions::global());
+  dbf::register_table_functions(xbase::Functions::global());
+  read_parameters(where.substr(3, 2));
+  set_geometry();
+  set_text("IEX", ".ntx");
+  const std::string cw = where.substr(0, 3);
+  set_text("CW", cw);
+  set_text("KCW", cw);
+  set_run_values();
+  set_text("CKOZOS", text("GYOKER") + "\\BER\\");
+  set_feature_switches();
+}
+
+// Steps 25 to 28: the tables of the year opened (shared in network mode)
+// with their indexes, migrated and packed when `test` and local; the
+// company constants and the code tables.
+void open_year_tables(bool test) {
+  store::areas().set_hide_deleted(false);
+  store::KARBAN(store::logical_value("HALO"), false, test);
+  load_company_constants();
+  settle_switches_from_constants();
+  open_code_tables();
+}
+
 int start(const std::vector<std::string>& args) {
   // Step 6 first: without arguments there is nothing to do, and nothing
   // may be written.
@@ -290,28 +326,8 @@ int start(const std::vector<std::string>& args) {
     std::cerr << "ber: the selector must be three digits and a user code of letters or digits\n";
     return 2;
   }
-  // Steps 1 to 3.
-  set_year_values();
-  set_text("GYOKER", "");
-  set_text("PGYOKER", "");
-  if (exists("\\ORVANEK\\prgok.dbf")) {
-    set_text("GYOKER", "\\ORVANEK");
-    set_text("PGYOKER", std::string(1, kCurrentDrive) + ":\\ORVANEK");
-  }
-  const std::string xus = where.substr(3, 2);
-  write_munka_bat(xus);
-  codes::register_functions(xbase::Functions::global());
-  dbf::register_table_functions(xbase::Functions::global());
-  // Steps 4 to 7.
-  read_parameters(xus);
-  set_geometry();
-  set_text("IEX", ".ntx");
-  const std::string cw = where.substr(0, 3);
-  set_text("CW", cw);
-  set_text("KCW", cw);
-  set_run_values();
-  set_text("CKOZOS", text("GYOKER") + "\\BER\\");
-  set_feature_switches();
+  // Steps 1 to 7.
+  settle_run_values(where, true);
   // Step 8.
   if (!exists(text("CKOZOS") + "berceg.dbf")) return 0;
 
@@ -326,8 +342,8 @@ int start(const std::vector<std::string>& args) {
   set_clipboard_keys();
   console->console().backend().set_title(std::string("Orvanek_Bér_2025"_852));
   // Steps 9 to 14.
-  read_program_table(xus);
-  settle_company(cw, atev);
+  read_program_table(where.substr(3, 2));
+  settle_company(where.substr(0, 3), atev);
   // Steps 15 to 17.
   check_month_start_marker();
   if (!set_printer(text("XNYPORT"), text("XNYVEZER"))) {
@@ -349,11 +365,7 @@ int start(const std::vector<std::string>& args) {
   set_setting_defaults();
   load_settings(store::dirs().common);
   // Steps 25 to 28.
-  store::areas().set_hide_deleted(false);
-  store::KARBAN(store::logical_value("HALO"), false, true);
-  load_company_constants();
-  settle_switches_from_constants();
-  open_code_tables();
+  open_year_tables(true);
   register_operations();
   // Steps 29 and 30.
   ui::FRAME();
@@ -380,28 +392,16 @@ bool open_company_for_batch(const std::string& where, const std::string& atev, s
   store::set_quit_handler(quit_handler);
   try {
     // The start's steps 1 to 14, without the munka.bat and the rights.
-    set_year_values();
-    if (!exists("\\ORVANEK\\prgok.dbf")) {
+    settle_run_values(where, false);
+    if (text("GYOKER").empty()) {
       *error = "no suite here: \\ORVANEK\\prgok.dbf is missing below BER_DRIVE";
       return false;
     }
-    set_text("GYOKER", "\\ORVANEK");
-    set_text("PGYOKER", std::string(1, kCurrentDrive) + ":\\ORVANEK");
-    codes::register_functions(xbase::Functions::global());
-    dbf::register_table_functions(xbase::Functions::global());
-    const std::string xus = where.substr(3, 2), cw = where.substr(0, 3);
-    read_parameters(xus);
-    set_geometry();
-    set_text("IEX", ".ntx");
-    set_text("CW", cw);
-    set_text("KCW", cw);
-    set_run_values();
-    set_text("CKOZOS", text("GYOKER") + "\\BER\\");
-    set_feature_switches();
     if (!exists(text("CKOZOS") + "berceg.dbf")) {
       *error = "no company register: \\ORVANEK\\BER\\berceg.dbf is missing";
       return false;
     }
+    const std::string cw = where.substr(0, 3);
     settle_company(cw, atev);
     if (!dbf::find_existing("hozar.baj").empty()) {
       *error = std::string("Az utolsó új hónap kezdés nem sikerült."_852);
@@ -415,13 +415,8 @@ bool open_company_for_batch(const std::string& where, const std::string& atev, s
     set_picture_masks();
     codes::TOMBOK();
     set_statutory_constants();
-    // Steps 25 to 28: the tables opened as the start opens them (shared in
-    // network mode), with their indexes, but neither migrated nor packed.
-    store::areas().set_hide_deleted(false);
-    store::KARBAN(store::logical_value("HALO"), false, false);
-    load_company_constants();
-    settle_switches_from_constants();
-    open_code_tables();
+    // Steps 25 to 28, neither migrating nor packing.
+    open_year_tables(false);
     store::areas().select("dolgozo");
   } catch (const BatchStop& e) {
     *error = e.what();
