@@ -196,9 +196,9 @@ void cost_centre_page(store::PageContext& p) {
 }
 
 void paying_unit_page(store::PageContext& p) {
-  field(p, 7, 25, "EGYSEG", {}, "EGYSEG").post(key_check(p, kUnits, "EGYSEG", false));
-  field(p, 9, 25, "EGYSEGNEV", {}, "EGYSEGNEV");
-  field(p, 11, 25, "EGYSEGCIM", {}, "EGYSEGCIM");
+  field(p, 7, 25, "EGYSEG", {}, "Egység:"_852).post(key_check(p, kUnits, "EGYSEG", false));
+  field(p, 9, 25, "EGYSEGNEV", {}, "Megnevezés:"_852);
+  field(p, 11, 25, "EGYSEGCIM", {}, "Egység címe:"_852);
 }
 
 void deduction_page(store::PageContext& p) {
@@ -207,21 +207,21 @@ void deduction_page(store::PageContext& p) {
   const ui::Check unique = key_check(p, kDeductions, "LEVKOD", true);
   auto side = [con](std::string_view code) { con->say(7, 31, deduction_side_text(code)); };
   side(buf("LEVKOD"));
-  field(p, 7, 25, "LEVKOD", ui::named_text("P2", "99"), "LEVKOD").post([unique, side](ui::Form& f) {
+  field(p, 7, 25, "LEVKOD", ui::named_text("P2", "99"), "Levonás kódja:"_852).post([unique, side](ui::Form& f) {
     if (!unique(f)) return false;
     side(current(f));
     return true;
   });
   field(p, 9, 25, "LEVNEV", {}, "Megnevezés:"_852);
-  field(p, 11, 25, "LEVPRI", ui::named_text("PZ2", "@Z 99"), "LEVPRI").post([mode](ui::Form& f) {
+  field(p, 11, 25, "LEVPRI", ui::named_text("PZ2", "@Z 99"), "Levonási sorrend:"_852).post([mode](ui::Form& f) {
     const xbase::Value& v = *f.current()->var;
     return mode == store::Mode::Search || (v.type == xbase::Type::Num ? v.num != 0 : !xbase::alltrim(v.str).empty());
   });
-  field(p, 13, 25, "PPAR", ui::named_text("PK3", "@K 999"), "PPAR").post([mode](ui::Form& f) {
+  field(p, 13, 25, "PPAR", ui::named_text("PK3", "@K 999"), "Pótlék párja:"_852).post([mode](ui::Form& f) {
     if (mode != store::Mode::Search) right_justify(f);
     return true;
   });
-  field(p, 15, 25, "JEL", "!", "JEL").post(one_of_check({" ", "T", "K"}));
+  field(p, 15, 25, "JEL", "!", "Kontírozás:"_852).post(one_of_check({" ", "T", "K"}));
   field(p, 15, 27, "FKSZAM");
   field(p, 15, 37, "ELLENSZLA");
 }
@@ -234,7 +234,7 @@ void pay_title_page(store::PageContext& p) {
   // rest are the program's own titles.
   const ui::Check own_code = [](ui::Form&) { return buf("JOGCIM") < std::string("900"); };
 
-  field(p, 2, 11, "JOGCIM", ui::named_text("PK3", "@K 999"), "JOGCIM").post(key_check(p, kPayTitles, "JOGCIM", true));
+  field(p, 2, 11, "JOGCIM", ui::named_text("PK3", "@K 999"), "Jogcím:"_852).post(key_check(p, kPayTitles, "JOGCIM", true));
   field(p, 2, 16, "JCNEV").post([search](ui::Form& f) { return search || !xbase::alltrim(current(f)).empty(); });
   con->say(3, 46, "Kontírozása:"_852);
   field(p, 3, 59, "JEL", "!").post(one_of_check({" ", "T", "K"}));
@@ -259,27 +259,27 @@ void pay_title_page(store::PageContext& p) {
           return ok || search;
         });
   }
-  field(p, 10, 36, "NTAK", "!", "NTAK").pre(own_code).post([search](ui::Form& f) {
+  field(p, 10, 36, "NTAK", "!", "Négy v több gyermekes anya kedv:"_852).pre(own_code).post([search](ui::Form& f) {
     return search || ntak_ok(current(f), buf("ASZO1"), buf("ASZO2"), buf("ASZO3"));
   });
-  field(p, 10, 58, "SZEP", "!", "SZEP")
+  field(p, 10, 58, "SZEP", "!", "SZÉP kártya:"_852)
       .pre([own_code](ui::Form& f) { return own_code(f) && buf("ASZO1") == "0003C"; })
       .post(one_of_check({" ", "I", "N"}));
   auto listed = [search](const char* list_name) {
     return [search, list_name](ui::Form& f) { return search || in_code_list(list_name, current(f)); };
   };
-  field(p, 12, 12, "JELL", "!", "JELL").pre(own_code).post(listed("KJELL"));
+  field(p, 12, 12, "JELL", "!", "Jellege:"_852).pre(own_code).post(listed("KJELL"));
   // A blank kind of supplement and a blank method are "none".
-  field(p, 14, 36, "TVD", "!!", "TVD").pre(own_code).post([search](ui::Form& f) {
+  field(p, 14, 36, "TVD", "!!", "Távolléti díjhoz bérpót. számít:"_852).pre(own_code).post([search](ui::Form& f) {
     return search || xbase::alltrim(current(f)).empty() || in_code_list("KTVD", current(f));
   });
-  field(p, 14, 61, "KEZ", "!!", "KEZ").pre(own_code).post([search](ui::Form& f) {
+  field(p, 14, 61, "KEZ", "!!", "Pótlékszámítás:"_852).pre(own_code).post([search](ui::Form& f) {
     if (search) return true;
     right_justify(f);
     const std::string v = current(f);
     return (xbase::alltrim(v).empty() || in_code_list("KKEZ", v)) && calculation_method_ok(buf("JELL"), v);
   });
-  field(p, 14, 74, "PSP", "!!", "PSP").pre(own_code).post([search](ui::Form& f) {
+  field(p, 14, 74, "PSP", "!!", "spec:").pre(own_code).post([search](ui::Form& f) {
     if (search) return true;
     const std::string v = current(f);
     if (trimmed(buf("JELL")) != "3") return xbase::alltrim(v).empty();
@@ -288,25 +288,25 @@ void pay_title_page(store::PageContext& p) {
   const ui::Check i_n = one_of_check({"I", "N"});
   const ui::Check i_n_e = one_of_check({"I", "N", "E"});
   const ui::Check i_n_blank = one_of_check({"I", "N", " "});
-  field(p, 17, 36, "TBJ", "!", "TBJ").pre(own_code).post(i_n);
-  field(p, 17, 75, "SZHA", "!", "SZHA").pre(own_code).post(i_n);
-  field(p, 18, 36, "NYUJ", "!", "NYUJ").pre(own_code).post(i_n);
-  field(p, 19, 36, "TEBJ", "!", "TEBJ").pre(own_code).post(i_n_e);
-  field(p, 20, 36, "PEBJ", "!", "PEBJ").pre(own_code).post(i_n_e);
-  field(p, 22, 36, "LSZHA", "!", "LSZHA").pre(own_code).post(i_n);
-  if (store::logical_value("FSZOS")) field(p, 23, 36, "FSZTJ", "!", "FSZTJ").pre(own_code).post(i_n_blank);
+  field(p, 17, 36, "TBJ", "!", "Társadalombiztosítási járulék:"_852).pre(own_code).post(i_n);
+  field(p, 17, 75, "SZHA", "!", "Szociális hozzájárulási adó:"_852).pre(own_code).post(i_n);
+  field(p, 18, 36, "NYUJ", "!", "Nyugdíjjárulék:"_852).pre(own_code).post(i_n);
+  field(p, 19, 36, "TEBJ", "!", "Term.beni egészségbizt. járulék:"_852).pre(own_code).post(i_n_e);
+  field(p, 20, 36, "PEBJ", "!", "Pénzbeli  egészségbizt. járulék:"_852).pre(own_code).post(i_n_e);
+  field(p, 22, 36, "LSZHA", "!", "Levonandó szoc.hozzájárulás adó:"_852).pre(own_code).post(i_n);
+  if (store::logical_value("FSZOS")) field(p, 23, 36, "FSZTJ", "!", "Felszolg. díj tb-járulék:"_852).pre(own_code).post(i_n_blank);
   if (store::logical_value("EKHOS")) {
-    field(p, 24, 36, "LEKHOC", "!", "LEKHOC").pre(own_code).post(i_n_blank);
-    field(p, 24, 75, "FEKHO", "!", "FEKHO").pre(own_code).post(i_n_blank);
+    field(p, 24, 36, "LEKHOC", "!", "Ekho:").pre(own_code).post(i_n_blank);
+    field(p, 24, 75, "FEKHO", "!", "Ekho:").pre(own_code).post(i_n_blank);
   }
-  field(p, 25, 27, "NPKIF", "!", "NPKIF").pre(own_code).post(i_n_blank);
-  field(p, 26, 27, "TBCSOP", "!", "TBCSOP").pre(own_code).post([search](ui::Form& f) {
+  field(p, 25, 27, "NPKIF", "!", "Nem pénzbeli kifizetés:"_852).pre(own_code).post(i_n_blank);
+  field(p, 26, 27, "TBCSOP", "!", "NYENYI besor. csoport:").pre(own_code).post([search](ui::Form& f) {
     if (search) return true;
     const std::string v = current(f);
     if (buf("NYUJ") == "I" || buf("TBJ") == "I") return !xbase::alltrim(v).empty() && in_code_list("KTBCSOP", v);
     return xbase::alltrim(v).empty();
   });
-  field(p, 26, 75, "ST", "!", "ST").pre(own_code).post(listed("KST"));
+  field(p, 26, 75, "ST", "!", "Munkaügyi statisztika:"_852).pre(own_code).post(listed("KST"));
 }
 
 void register_code_pages() {
