@@ -5,6 +5,7 @@
 #include "ui/field_editor.h"
 #include "ui/nested_reader.h"
 #include "xbase/codepage.h"
+#include "xbase/picture.h"
 
 namespace ui {
 
@@ -28,10 +29,21 @@ void Browse::layout() {
   if (columns_.empty())
     for (int i = 0; i < source_.field_count(); ++i) columns_.push_back({i, "", ""});
   widths_.clear();
+  const bool rows = !source_.empty();
+  sized_without_rows_ = !rows;
   for (auto& c : columns_) {
     if (c.heading.empty()) c.heading = source_.field_name(c.field);
     int w = static_cast<int>(c.heading.size());
-    if (!source_.empty()) w = std::max(w, static_cast<int>(cell_text(source_.field(c.field), c.picture).size()));
+    // A mask that says how wide the cell is decides even before the first
+    // row exists: a browse that starts empty and gets its rows by appending
+    // keeps the widths it was laid out with.
+    const xbase::Picture pic = xbase::parse_picture(c.picture);
+    if (pic.scroll_width > 0)
+      w = std::max(w, rows ? static_cast<int>(cell_text(source_.field(c.field), c.picture).size()) : pic.scroll_width);
+    else if (rows)
+      w = std::max(w, static_cast<int>(cell_text(source_.field(c.field), c.picture).size()));
+    else if (pic.has_template())
+      w = std::max(w, static_cast<int>(pic.tmpl.size()));
     widths_.push_back(std::min(w, right_ - left_ + 1));
   }
 }
@@ -113,6 +125,9 @@ void Browse::move_right() {
 
 bool Browse::append_row() {
   if (!source_.append()) return false;
+  // Columns without a mask were as wide as their headings while there was
+  // no row to measure.
+  if (sized_without_rows_) layout();
   settle(bottom_ - top_ - 2);
   draw();
   return true;

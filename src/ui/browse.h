@@ -73,6 +73,7 @@ class Browse {
   int top_, left_, bottom_, right_;
   std::vector<BrowseColumn> columns_;
   std::vector<int> widths_;
+  bool sized_without_rows_ = false;  // laid out while the source was empty
   BrowseHandler handler_;
   term::ColorSet colors_;
   long top_bookmark_ = 0;

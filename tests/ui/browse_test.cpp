@@ -119,3 +119,28 @@ TEST(Browse, AnEmptySourceIsReportedAndClicksOutsideAreHarmless) {
   EXPECT_EQ(events, (std::vector<ui::BrowseEvent>{ui::BrowseEvent::Empty, ui::BrowseEvent::HitBottom,
                                                   ui::BrowseEvent::Key}));
 }
+
+TEST(Browse, AScrollMaskSetsTheColumnWidthEvenWhenTheRowsComeLater) {
+  // A 60-character text shown through "@S28" under a short heading: the
+  // column is 28 wide, and so the next column starts after 28 cells and a
+  // bar, whether the browse starts with a row or gets it by appending.
+  for (bool starts_empty : {false, true}) {
+    SCOPED_TRACE(starts_empty);
+    Harness h("{Esc}");
+    const Value blank = Value::text(std::string(60, ' '));
+    std::vector<std::vector<Value>> rows;
+    if (!starts_empty) rows.push_back({Value::text(std::string(60, 'a')), Value::text("X")});
+    ui::VectorRowSource src({"VEGZNEV", "OK"}, std::move(rows));
+    src.set_blank_row({blank, Value::text(" ")});
+    ui::Browse b(h.con, src, 3, 1, 10, 90);
+    b.add_column({0, "okirat", "@S28"});
+    b.add_column({1, "Ok", ""});
+    b.set_handler([](ui::Browse& br, ui::BrowseEvent e, Key k) {
+      if (e == ui::BrowseEvent::Empty) br.append_row();
+      return k == K_ESC ? ui::BrowseAction::Stop : ui::BrowseAction::Continue;
+    });
+    b.run();
+    EXPECT_EQ(h.text(3, 1, 31), "okirat                      │Ok");
+    EXPECT_EQ(h.text(5, 29, 1), "│");
+  }
+}
