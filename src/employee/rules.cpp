@@ -97,7 +97,7 @@ Outcome fill_in_warning(std::string_view field) {
   if (!empty(field)) return Outcome::accept();
   return Outcome::warn(std::string("Kitöltendö mező!"_852), field_reason(field, "should be filled in"));
 }
-// A blank value, or one of the codes of `allowed` (comma-separated, trimmed).
+// A blank value, or one of the codes of `allowed` (compared trimmed).
 Outcome one_of(std::string_view field, std::initializer_list<std::string_view> allowed) {
   const std::string v = text(field);
   if (v.empty()) return Outcome::accept();

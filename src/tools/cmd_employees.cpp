@@ -358,6 +358,9 @@ int run_import(const Args& a) {
     }
     for (const auto& [i, v] : values)
       xbase::Memvars::global().set("X" + t.fields()[static_cast<std::size_t>(i)].name, v);
+    // A file without names as shown gets them composed from the name parts,
+    // as leaving the name fields on the screen composes them.
+    if (!seen.count(t.field_index("NEV"))) xbase::Memvars::global().set("XNEV", xbase::Value::text(""));
     employee::RuleContext ctx;
     ctx.mode = p.recno != 0 ? employee::Mode::kModify : employee::Mode::kEntry;
     ctx.recno = p.recno;

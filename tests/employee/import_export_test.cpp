@@ -201,9 +201,21 @@ TEST_F(EmployeesCsv, RefusedFilesNameTheLineAndTheField) {
     EXPECT_EQ(open_employees(year_dir())->reccount(), 30u) << c.name;
   }
   // The good rows themselves pass, the accented text included.
-  const auto r = employees("import '" + write("good.csv", header + row + second) + "'");
+  auto r = employees("import '" + write("good.csv", header + row + second) + "'");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(open_employees(year_dir())->reccount(), 32u);
+
+  // An update that renames without a NEV column gets the name composed
+  // anew; the other fields keep what they had.
+  r = employees("import '" + write("rename.csv", "SZEMSZAM,UTONEV\r\n17001011234,Ervin\r\n") + "' --update");
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto t = open_employees(year_dir());
+  t->go_to(31);
+  xbase::Value v;
+  t->get(t->field_index("NEV"), v);
+  EXPECT_EQ(v.str.substr(0, 12), "Teszt Ervin ");
+  t->get(t->field_index("HAVIBER"), v);
+  EXPECT_EQ(v.num, 500000);
 }
 
 }  // namespace
