@@ -171,6 +171,18 @@ TEST_F(EmployeesCsv, OneBadTaxNumberWritesNothingUnlessWarningsAreAccepted) {
   EXPECT_EQ(open_employees(year_dir())->reccount(), 31u);
 }
 
+TEST_F(EmployeesCsv, ATableAnotherProcessHoldsIsReportedAndNothingIsWritten) {
+  const std::string good = write("good.csv", new_employee_csv("17001011234", "8431690011"));
+  auto held = open_employees(year_dir());  // a local company's import needs the table to itself
+  ASSERT_TRUE(held);
+  const auto r = employees("import '" + good + "'");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Más matatja!  dolgoz25.dbf"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("imported 1"), std::string::npos) << r.out;
+  held.reset();
+  EXPECT_EQ(open_employees(year_dir())->reccount(), 30u);
+}
+
 TEST_F(EmployeesCsv, RefusedFilesNameTheLineAndTheField) {
   const std::string good = new_employee_csv("17001011234", "8431690011");
   const std::string header = good.substr(0, good.find("\r\n") + 2);
