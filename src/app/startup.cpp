@@ -415,6 +415,13 @@ bool open_company_for_batch(const std::string& where, const std::string& atev, s
     set_picture_masks();
     codes::TOMBOK();
     set_statutory_constants();
+    // The maintenance creates the tables it misses: in a directory that is
+    // not a company's year it would leave a new empty company behind.
+    if (dbf::find_existing(store::file_in(store::dirs().company, "dolgoz" + text("EV") + ".dbf")).empty()) {
+      *error = "no employee table dolgoz" + text("EV") +
+               ".dbf here: run in the company's year directory (network companies: --year)";
+      return false;
+    }
     // Steps 25 to 28, neither migrating nor packing.
     open_year_tables(false);
     store::areas().select("dolgozo");
