@@ -183,6 +183,16 @@ TEST_F(EmployeesCsv, ATableAnotherProcessHoldsIsReportedAndNothingIsWritten) {
   EXPECT_EQ(open_employees(year_dir())->reccount(), 30u);
 }
 
+TEST_F(EmployeesCsv, OutsideAYearDirectoryNothingIsCreated) {
+  const std::string elsewhere = work_ + "/elsewhere";
+  fs::create_directories(elsewhere);
+  const auto r = run_command("cd '" + elsewhere + "' && BER_DRIVE='" + drive_ + "' " + berctl() +
+                             " employees export '" + work_ + "/out.csv'");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("no employee table dolgoz25.dbf here"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(EmployeesCsv, RefusedFilesNameTheLineAndTheField) {
   const std::string good = new_employee_csv("17001011234", "8431690011");
   const std::string header = good.substr(0, good.find("\r\n") + 2);
