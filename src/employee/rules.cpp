@@ -551,17 +551,21 @@ std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults) {
 // ---- Uniqueness --------------------------------------------------------------------------
 
 bool szemszam_in_use(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno) {
+  return find_personal_number(t, szemszam, except_recno) != 0;
+}
+
+std::uint32_t find_personal_number(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno) {
   const std::string wanted(xbase::rtrim(szemszam));
-  if (wanted.empty()) return false;
+  if (wanted.empty()) return 0;
   const int field = t.field_index("SZEMSZAM");
-  if (field < 0) return false;
+  if (field < 0) return 0;
   int index = 0;
   for (int i = 0; i < t.index_count(); ++i)
     if (xbase::upper(xbase::alltrim(t.index_key(i))) == "SZEMSZAM") index = i + 1;
   const int order = t.order();
   const std::uint32_t recno = t.recno();
   const bool at_end = t.eof();
-  bool in_use = false;
+  std::uint32_t in_use = 0;
   auto this_one = [&] {
     Value v;
     t.get(field, v);
@@ -576,7 +580,7 @@ bool szemszam_in_use(dbf::Table& t, std::string_view szemszam, std::uint32_t exc
       t.get(field, v);
       if (v.str.compare(0, wanted.size(), wanted) != 0) break;
       if (this_one()) {
-        in_use = true;
+        in_use = t.recno();
         break;
       }
     }
@@ -584,7 +588,7 @@ bool szemszam_in_use(dbf::Table& t, std::string_view szemszam, std::uint32_t exc
     t.set_order(0);
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
       if (this_one()) {
-        in_use = true;
+        in_use = t.recno();
         break;
       }
   }

@@ -118,6 +118,8 @@ std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults = t
 // index on szemszam when one is open, else reads every record. The table's
 // position and order are kept.
 bool szemszam_in_use(dbf::Table& dolgozo, std::string_view szemszam, std::uint32_t except_recno);
+// The same search giving the record number found, 0 for none.
+std::uint32_t find_personal_number(dbf::Table& dolgozo, std::string_view szemszam, std::uint32_t except_recno);
 // The refusal for a number in use: on entry "Ez a szem. szám már volt! Irjon
 // más dolgozót!", on modification "Ez a szem. szám már volt. Törölje vagy
 // változtassa ez egyik rekordot!".

@@ -216,26 +216,6 @@ struct Report {
   }
 };
 
-// The stored record of a personal number through the personal-number index
-// (0 when none).
-std::uint32_t find_employee(dbf::Table& t, const std::string& szemszam) {
-  if (!employee::szemszam_in_use(t, szemszam, 0)) return 0;
-  const int field = t.field_index("SZEMSZAM");
-  const int order = t.order();
-  t.set_order(0);
-  std::uint32_t found = 0;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
-    xbase::Value v;
-    t.get(field, v);
-    if (!t.deleted() && xbase::rtrim(v.str) == xbase::rtrim(szemszam)) {
-      found = t.recno();
-      break;
-    }
-  }
-  t.set_order(order);
-  return found;
-}
-
 void snapshot(dbf::Table& t, Prepared* p) {
   auto& m = xbase::Memvars::global();
   for (const dbf::Field& f : t.fields())
@@ -340,7 +320,7 @@ int run_import(const Args& a) {
         continue;
       }
     }
-    p.recno = szemszam.empty() ? 0 : find_employee(t, szemszam);
+    p.recno = employee::find_personal_number(t, szemszam, 0);
     if (p.recno != 0 && !a.update) {
       report.error(rec.line, "SZEMSZAM", "the employee exists already (--update changes existing employees)");
       continue;
