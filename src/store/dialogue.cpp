@@ -1,6 +1,7 @@
 #include "store/dialogue.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,14 +36,16 @@ std::map<int, Subject>& subjects() {
 // One running dialogue; a nested one (the brought-forward sheet opened
 // from the employee search) stands above its caller.
 struct Run {
+  const Subject* subject = nullptr;
   Mode mode = Mode::None;
   int page = 1;
   int pages = 1;
   bool passing = false;
   bool redisplay = false;
 };
-std::vector<Run>& runs() {
-  static std::vector<Run> r;
+// A deque: a run stays where it is while a nested one is pushed above it.
+std::deque<Run>& runs() {
+  static std::deque<Run> r;
   return r;
 }
 Run* top() { return runs().empty() ? nullptr : &runs().back(); }
@@ -51,8 +54,10 @@ Run* top() { return runs().empty() ? nullptr : &runs().back(); }
 // back when it ends.
 class RunScope {
  public:
-  RunScope(Mode m, int pages) : scrnnum_(ui::named_int("SCRNNUM", 1)), maxscrn_(ui::named_int("MAXSCRN", 1)) {
+  RunScope(const Subject& s, Mode m, int pages)
+      : scrnnum_(ui::named_int("SCRNNUM", 1)), maxscrn_(ui::named_int("MAXSCRN", 1)) {
     Run r;
+    r.subject = &s;
     r.mode = m;
     r.pages = pages;
     runs().push_back(r);
@@ -107,9 +112,11 @@ class HotKeyScope {
     term::Keyboard& kb = ui::console().keyboard();
     kb.push_bindings();
     for (const HotKey& hk : s.hot_keys) {
-      kb.bind(hk.key, [hk](term::Key) {
+      kb.bind(hk.key, [hk, subject = &s](term::Key) {
         const Run* r = top();
-        if (!r) return;
+        // A dialogue opened above this one (the brought-forward sheet) has
+        // keys of its own.
+        if (!r || r->subject != subject) return;
         if (hk.page != 0 && r->page != hk.page) return;
         const bool on = (r->mode == Mode::Entry && hk.in_entry) || (r->mode == Mode::Search && hk.in_browse) ||
                         (r->mode == Mode::Modify && hk.in_modify);
@@ -484,7 +491,7 @@ bool FELVITEL(std::string_view szemszam) {
     return false;
   }
   AreaScope area(t);
-  RunScope run(Mode::Entry, s->pages ? std::max(1, s->pages()) : 1);
+  RunScope run(*s, Mode::Entry, s->pages ? std::max(1, s->pages()) : 1);
   HotKeyScope keys(*s);
   term::Screen& scr = ui::console().screen();
   const term::SavedRegion under = scr.save_all();
@@ -528,7 +535,7 @@ bool KERESES(std::string_view szemszam) {
     return false;
   }
   AreaScope area(t);
-  RunScope run(Mode::Search, s->pages ? std::max(1, s->pages()) : 1);
+  RunScope run(*s, Mode::Search, s->pages ? std::max(1, s->pages()) : 1);
   HotKeyScope keys(*s);
   term::Screen& scr = ui::console().screen();
   const term::SavedRegion under = scr.save_all();
