@@ -371,11 +371,13 @@ TEST_F(EmployeeScreens, HozottChoiceEntersTheSheetOfTheShownEmployee) {
       "Előző Kft.{Enter}"          // former employer
       "{Enter}{Enter}{Enter}{Enter}"  // its tax number, the other personal numbers
       "{Enter}500{Enter}200{Enter}{PgDn}";  // row 01, row 02 B and C
-  run("{Enter}kov{Enter}{Enter}{Right*6}{Enter}" + std::string("{Enter}") + sheet_page1 +
+  // F9 there is the employee's key, not the sheet's: nothing happens.
+  run("{Enter}kov{Enter}{Enter}{Right*6}{Enter}" + std::string("{Enter}{F9}") + sheet_page1 +
           "{Enter}{PgDn}{Enter}{PgDn}{Enter}{Esc}{Esc}",
       store::KERESES);
   EXPECT_TRUE(showed("Munkáltató neve, adószáma"));
   EXPECT_TRUE(showed("J.alap"));
+  EXPECT_FALSE(showed("nem érhető el"));
   dbf::Status st;
   store::areas().close_all();
   auto sheets = dbf::Table::open(root + "/hozott25.dbf", dbf::OpenOptions{true, true}, &st, &error);
@@ -455,4 +457,40 @@ TEST_F(Korabbi, F9WantsTheKindOfSimplifiedEmploymentAndDoesNotPrintYet) {
   run("{Enter}kov{Enter}{Enter}{F9}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
   EXPECT_FALSE(showed("Hiányzik az efo jellege mező!"));
   EXPECT_TRUE(showed("nem érhető el"));
+}
+
+// F8 on page 2 of the shown employee: the box of what was taken in the
+// months before the payroll month (HO is 03 here).
+TEST_F(EmployeeScreens, F8OnPageTwoShowsLeaveTakenInEarlierMonths) {
+  dbf::Table& t = employees();
+  ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+  const std::pair<const char*, const char*> fields[] = {
+      {"NEV", "Kovács Anna"}, {"VEZNEV", "Kovács"}, {"UTONEV", "Anna"}, {"SZEMSZAM", "18503121234"},
+      {"ADOSZAM", "8123456786"}, {"TAJ0", "123456788"}, {"SZVEZNEV", "Kovács"}, {"SZUTONEV", "Anna"},
+      {"SZULHELY", "Budapest"}, {"ASZVEZNEV", "Nagy"}, {"ASZUTONEV", "Mária"}, {"HELYSEG", "Budapest"},
+      {"UTCA", "Fő"}, {"KOZTERJ", "utca"}, {"HAZSZAM", "1"}, {"FOGVISZ", "T"},
+  };
+  for (const auto& [f, v] : fields) t.put(t.field_index(f), Value::text(cp(v)));
+  t.put(t.field_index("JMVKEZD"), Value::day(xbase::make_date(2020, 1, 1)));
+  t.commit();
+  std::string error;
+  ASSERT_EQ(store::create_table(root + "/rendsz25", &error), dbf::Status::kOk) << error;
+  {
+    dbf::Status st;
+    auto r = dbf::Table::open(root + "/rendsz25.dbf", dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(r) << error;
+    for (const char* ho : {"01", "02", "03"}) {
+      ASSERT_EQ(r->append_blank(), dbf::Status::kOk);
+      r->put(r->field_index("SZEMSZAM"), Value::text("18503121234"));
+      r->put(r->field_index("HONAP"), Value::text(ho));
+      r->put(r->field_index("SZABAD"), Value::number(2));
+      r->put(r->field_index("BSZ"), Value::number(1));
+    }
+    r->commit();
+  }
+  // Módosítás, page 1 confirmed, " Következő kép ", F8, a key, then Esc
+  // (confirmed) and back out.
+  run("{Enter}kov{Enter}{Enter}{Right}{Right}{Enter}{PgDn}{Enter}{F8}{Enter}{Esc}{Enter}{Esc}{Esc}", store::KERESES);
+  EXPECT_TRUE(showed("03. hónapig kivett szabadság:   4.0 nap"));
+  EXPECT_TRUE(showed("betegszabadság:                2.0 nap"));
 }
