@@ -276,3 +276,15 @@ TEST_F(Dialogue, PagesOfferTheirMovesAndARevisitedPageIsCheckedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a network drive the deleted record stays marked until the next
+// maintenance run; off the network it leaves when the search ends.
+TEST_F(Dialogue, DeletedRecordIsRemovedOnlyOffTheNetwork) {
+  xbase::Memvars::global().set("HALO", Value::logical(true));
+  run(kPayTitles, "{Enter}{Enter}003{Right*3}{Enter}{Left}{Enter}{Esc}", store::KERESES);
+  EXPECT_EQ(column("jogcim", "KOD"), (std::vector<std::string>{"001", "002", "*"}));
+}
+
+}  // namespace
