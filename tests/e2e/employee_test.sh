@@ -1,8 +1,9 @@
 #!/bin/sh
 # The employee screens in a real terminal on the demo suite: the search by a
 # name prefix shows the record on its page with the top line, a change left
-# with Esc is not written, Shift+F10 offers a copy, and the brought-forward
-# sheet opens from the search.
+# with Esc is not written, one taken through every page and "Jó:" "Igen" is,
+# Shift+F10 offers a copy, and the brought-forward sheet opens from the
+# search.
 # Usage: employee_test.sh BERCTL BER
 BERCTL=$1
 BER=$2
@@ -61,6 +62,30 @@ e2e_wait_for "Következő   Előző   Módosítás"
 e2e_expect "Dolgozó  2025.03.  Keresés"
 e2e_expect "sz.hely: Budapest"
 
+# The same change taken through the pages with " Következő kép " to
+# " Tovább " and "Jó:" "Igen" is written.
+e2e_key Right Right Enter
+e2e_wait_for "Dolgozó  2025.03.  Módosítás"
+e2e_wait_for "Adat bevitele"
+e2e_key Enter Enter Enter Enter Enter Enter Enter Enter C-y
+e2e_type "Szeged"
+e2e_key PageDown
+for page in 2 3 4; do
+  e2e_wait_for "Következő kép"
+  e2e_key Enter
+  e2e_wait_for "$page/4"
+  e2e_wait_for "Adat bevitele"
+  e2e_key PageDown
+done
+e2e_wait_for "Javít   Előző kép   Tovább"
+e2e_key Enter
+e2e_wait_for "Jó:"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+# The search shows the record again on the page left last.
+e2e_expect "Dolgozó  2025.03.  Keresés"
+e2e_expect "4/4"
+
 # Shift+F10 asks before it copies; "Nem" copies nothing.
 e2e_key S-F10
 e2e_wait_for "Új rekord létrehozás ugyanazon azonosítókkal:"
@@ -91,6 +116,6 @@ e2e_wait_for "Vége"
 e2e_key Left Enter
 e2e_wait_exit
 e2e_expect "[exit 0]"
-"$BERCTL" dbf dump "$YEAR/dolgoz25.dbf" | grep "^1,Kovács Péter," | grep -q ",Mária,Budapest," ||
-  e2e_fail "a modification left with Esc was written"
+"$BERCTL" dbf dump "$YEAR/dolgoz25.dbf" | grep "^1,Kovács Péter," | grep -q ",Mária,Szeged," ||
+  e2e_fail "the birth place changed after \"Jó:\" \"Igen\" is not in the table"
 e2e_tmux kill-session -t "$E2E_SESSION"
