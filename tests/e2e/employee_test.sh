@@ -41,16 +41,21 @@ e2e_expect "1/4"
 e2e_expect "Sz.szám:"
 e2e_expect "Kovács"
 
-# Módosítás: down to the birth place, a new one, PgDn; the page is read
+# "Módosítás", down to the birth place, "Szeged", PgDn. (Each page is
+# passed through before it is read: keys wait for "Adat bevitele".)
+change_birth_place() {
+  e2e_key Right Right Enter
+  e2e_wait_for "Dolgozó  2025.03.  Módosítás"
+  e2e_wait_for "Adat bevitele"
+  e2e_key Enter Enter Enter Enter Enter Enter Enter Enter C-y
+  e2e_type "Szeged"
+  e2e_key PageDown
+}
+
+# The birth place changed, PgDn; the page is read
 # again ("Javít" on Esc), and Esc on the page, confirmed, leaves without
-# writing: the record shows its old birth place. (Each page is passed
-# through before it is read: keys wait for "Adat bevitele".)
-e2e_key Right Right Enter
-e2e_wait_for "Dolgozó  2025.03.  Módosítás"
-e2e_wait_for "Adat bevitele"
-e2e_key Enter Enter Enter Enter Enter Enter Enter Enter C-y
-e2e_type "Szeged"
-e2e_key PageDown
+# writing: the record shows its old birth place.
+change_birth_place
 e2e_wait_for "Javít   Következő kép"
 e2e_expect "Szeged"
 e2e_key Escape
@@ -64,12 +69,7 @@ e2e_expect "sz.hely: Budapest"
 
 # The same change taken through the pages with " Következő kép " to
 # " Tovább " and "Jó:" "Igen" is written.
-e2e_key Right Right Enter
-e2e_wait_for "Dolgozó  2025.03.  Módosítás"
-e2e_wait_for "Adat bevitele"
-e2e_key Enter Enter Enter Enter Enter Enter Enter Enter C-y
-e2e_type "Szeged"
-e2e_key PageDown
+change_birth_place
 for page in 2 3 4; do
   e2e_wait_for "Következő kép"
   e2e_key Enter
