@@ -2,8 +2,8 @@
 # The employee screens in a real terminal on the demo suite: the search by a
 # name prefix shows the record on its page with the top line, a change left
 # with Esc is not written, one taken through every page and "Jó:" "Igen" is,
-# Shift+F10 offers a copy, and the brought-forward sheet opens from the
-# search.
+# Shift+F10 offers a copy, the brought-forward sheet opens from the search,
+# and the conditional search finds by its condition.
 # Usage: employee_test.sh BERCTL BER
 BERCTL=$1
 BER=$2
@@ -105,6 +105,29 @@ e2e_wait_for "Visszalépés:"
 e2e_key Enter
 e2e_wait_for "Következő   Előző   Módosítás"
 e2e_expect "Dolgozó  2025.03.  Keresés"
+
+# "Feltételes keresés": name = "Nagy"; the one match is shown, and
+# "Következő" finds no other.
+e2e_key Escape
+e2e_wait_for "Vissza a menühöz"
+e2e_key Right Enter
+e2e_wait_for "Keresési feltétel:"
+e2e_key Down Enter
+e2e_wait_for "┌Rel─┐"
+e2e_key Enter
+e2e_wait_for "Név ="
+e2e_type "Nagy"
+e2e_key Enter
+e2e_wait_for "Név  =  Nagy"
+e2e_key Escape
+e2e_wait_for "Keresés   Listázás   Vissza"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
+e2e_expect "Nagy Katalin"
+e2e_key Enter
+e2e_wait_for "Nincs több ilyen rekord !"
+e2e_key Enter
+e2e_wait_for "Következő   Előző   Módosítás"
 
 # Out: Vissza, back to the menus, Vége.
 e2e_key Escape
