@@ -19,6 +19,7 @@
 #include "codes/naptar.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
+#include "employee/checks.h"
 #include "employee/screens.h"
 #include "store/access.h"
 #include "store/bongesz.h"
@@ -241,6 +242,8 @@ void write_munka_bat(const std::string& xus) {
   out << munka_bat_text(xus);
 }
 
+}  // namespace
+
 // F1 reaches the code lists through the help's interface: the lists of the
 // registry, and which entries a field may take (a supplement field only
 // supplement-like pay titles, a field ending in JC only base-like ones).
@@ -262,7 +265,23 @@ void connect_help_to_code_tables() {
   };
   ui::set_help_lists(std::move(lists));
   store::register_help_browsers();
+  // The boxes that depend on the record being edited: the table of the
+  // current work area, the leave by age, the attendance codes.
+  ui::HelpContext context;
+  context.current_table = [] {
+    const dbf::Table* t = store::areas().table();
+    return t != nullptr ? store::bongesz_name(t->alias) : std::string();
+  };
+  context.annual_leave = [] { return employee::KORSZAB(); };
+  context.attendance_codes = [] {
+    std::vector<std::string> out;
+    for (const codes::AttendanceCode& c : codes::kjelk()) out.emplace_back(c.entry);
+    return out;
+  };
+  ui::set_help_context(std::move(context));
 }
+
+namespace {
 
 void register_operations() {
   store::register_bongesz();

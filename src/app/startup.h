@@ -44,4 +44,8 @@ Directories company_directories(const std::string& ckozos, const std::string& ko
 // ending the program on the run's console.
 void connect_store_to_console();
 
+// Gives the F1 help what it asks the layers above: the code lists, the
+// table pickers and the record being edited.
+void connect_help_to_code_tables();
+
 }  // namespace app

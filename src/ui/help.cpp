@@ -18,6 +18,7 @@ namespace {
 
 HelpLists g_lists;
 HelpBrowser g_browser;
+HelpContext g_context;
 bool g_in_help = false;  // F1 inside the help itself does nothing
 
 std::string upper_ascii(std::string_view s) {
@@ -146,8 +147,47 @@ void fixed_box(Console& con, int top, int left, int bottom, int right, int first
   con.wait_key();
 }
 
-bool special_field(Console& con, const std::string& field, int cursor_row) {
+std::string current_table() { return g_context.current_table ? g_context.current_table() : std::string(); }
+
+// A day field: N01 .. N31 (the variable with its X or Q).
+bool is_day_field(std::string_view variable) {
+  std::string v = upper_ascii(xbase::rtrim(variable));
+  if (!v.empty() && (v[0] == 'X' || v[0] == 'Q')) v.erase(0, 1);
+  if (v.size() != 3 || v[0] != 'N' || v[1] < '0' || v[1] > '3' || v[2] < '0' || v[2] > '9') return false;
+  const int day = (v[1] - '0') * 10 + (v[2] - '0');
+  return day >= 1 && day <= 31;
+}
+
+// The attendance codes in two columns: the first group on the left, the
+// others on the right; headings two columns left of the codes.
+void attendance_codes(Console& con) {
+  const std::vector<std::string> codes = g_context.attendance_codes();
+  std::size_t split = codes.size();
+  for (std::size_t i = 1; i < codes.size(); ++i)
+    if (!codes[i].empty() && codes[i][0] != ' ') {
+      split = i;
+      break;
+    }
+  const int rows = static_cast<int>(std::max(split, codes.size() - split));
+  const int top = 2, bottom = top + rows + 1;
+  Screen& s = con.screen();
+  s.fill(top, 6, bottom, 88, ' ', con.color());
+  s.box(top, 6, bottom, 88, frame_single(), con.color());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const bool right = i >= split;
+    const int row = top + 1 + static_cast<int>(right ? i - split : i);
+    const bool heading = !codes[i].empty() && codes[i][0] != ' ';
+    con.say(row, (right ? 48 : 8) + (heading ? 0 : 3), heading ? codes[i] : codes[i].substr(1));
+  }
+  con.wait_key();
+}
+
+bool special_field(Console& con, const std::string& field, std::string_view variable, int cursor_row) {
   const int top = std::min(cursor_row + 1, 24);
+  if (field == "EVISZAB" && g_context.annual_leave) {
+    help_fill_field(xbase::Value::number(g_context.annual_leave(), 0, 2));
+    return true;
+  }
   if (field == "KUL") {
     wait_key_box(con, top, 40, {" 1,2,3,4 kifizetőhelyi jogvisz."_852, " 5,6,7,8 nem kifizetőhelyi jv. "_852});
     return true;
@@ -155,6 +195,21 @@ bool special_field(Console& con, const std::string& field, int cursor_row) {
   if (field == "INDOK") {
     wait_key_box(con, top, 40, {" külön adózó    "_852, " eltérő időpont "_852});
     return true;
+  }
+  if (is_day_field(variable)) {
+    const std::string table = current_table();
+    if (table == "idoker") {
+      wait_key_box(con, std::min(cursor_row + 1, 20), 40,
+                   {"  ## - ledolgozandó nap órái"_852, " C## - rk.miatt kiadott,csúsztatás"_852,
+                    "   P - pihenönap"_852, "   Ü - ünnep pihenönapon"_852,
+                    "   N - nem ledolgozandó, munkamentes"_852, "   O - fizetés nélküli"_852,
+                    "   - - nincs a cégnél"_852});
+      return true;
+    }
+    if (table == "jelenl" && g_context.attendance_codes) {
+      attendance_codes(con);
+      return true;
+    }
   }
   if (field == "SZEMSZAM") {
     fixed_box(con, 1, 29, 17, 78, 2,
@@ -182,10 +237,47 @@ bool special_field(Console& con, const std::string& field, int cursor_row) {
                "    - 3 eltartott esetén 220 000 Ft"_852, "-", "Alt C a mező kijelölése  -  Alt V másolása"_852});
     return true;
   }
+  if (field == "K" && current_table() == "evgyer") {
+    fixed_box(con, 0, 1, 29, 84, 2,
+              {" Az eltartotti kód négy karaktere"_852,
+               "-",
+               " 1. a kedvezmény fajtája"_852,
+               "      1 - családi kedvezmény"_852,
+               "      2 - négy vagy több gyermeket nevelő anyák kedvezménye"_852,
+               "      3 - mindkettő"_852,
+               "      4 - 30 év alatti anyák kedvezménye"_852,
+               "      5 - családi kedvezmény és a 30 év alatti anyák kedvezménye"_852,
+               " 2. az eltartott"_852,
+               "      1 - kedvezményezett eltartott"_852,
+               "      2 - eltartotti létszámba beszámító eltartott"_852,
+               "      3 - felváltva gondozott gyermek"_852,
+               "      4 - beteg gyermek"_852,
+               "      5 - felváltva gondozott beteg gyermek"_852,
+               "      0 - nem számít"_852,
+               " 3. a jogosultság jogcíme"_852,
+               "      a - családi pótlékra jogosult, vagy vele közös háztartásban él"_852,
+               "      b - várandósság"_852,
+               "      c - saját jogán családi pótlékra jogosult, vagy vele közös háztartásban él"_852,
+               "      d - rokkantsági járadékban részesül, vagy vele közös háztartásban él"_852,
+               " 4. a 30 év alatti anyák kedvezményének jogcíme"_852,
+               "      1 - 2022. december 31. után született gyermek"_852,
+               "      2 - magzat, várandósságának 91. napja 2022. december 31. utáni"_852,
+               "      3 - 2022. december 31. után örökbe fogadott gyermek"_852});
+    return true;
+  }
   return false;
 }
 
 }  // namespace
+
+void set_help_context(HelpContext context) { g_context = std::move(context); }
+
+bool help_fill_field(const xbase::Value& value) {
+  Form* form = Form::active();
+  if (form == nullptr || form->editor() == nullptr) return false;
+  form->editor()->reset(value);
+  return true;
+}
 
 void set_help_lists(HelpLists lists) { g_lists = std::move(lists); }
 const std::vector<std::string>* help_entries(std::string_view field) {
@@ -226,7 +318,7 @@ void HELP(std::string_view /*procedure*/, int /*line*/, std::string_view variabl
 
   const std::string field = help_field_name(variable);
   if (!code_list(con, field, cursor_row) && !(g_browser && g_browser(field, variable)) &&
-      !special_field(con, field, cursor_row))
+      !special_field(con, field, variable, cursor_row))
     general_help(con);
 
   con.set_colors(colours);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "term/console.h"
+#include "xbase/value.h"
 
 namespace ui {
 
@@ -32,6 +33,23 @@ const std::vector<std::string>* help_entries(std::string_view field);
 // field): true when it dealt with the field.
 using HelpBrowser = std::function<bool(std::string_view field, std::string_view variable)>;
 void set_help_browser(HelpBrowser browser);
+
+// What the dispatcher asks the layers above about the record being edited.
+// Any of them may be left empty; the boxes that need it are then not shown.
+struct HelpContext {
+  // The table of the current work area as the table browser names it
+  // (lower case, without the year: "jelenl", "idoker", "evgyer").
+  std::function<std::string()> current_table;
+  // The annual leave by age of the employee in the record buffer.
+  std::function<int()> annual_leave;
+  // The attendance codes: group headings ("LT") and code rows (" S## ...").
+  std::function<std::vector<std::string>()> attendance_codes;
+};
+void set_help_context(HelpContext context);
+
+// Puts `value` into the field being read, as a pick does; false when no
+// field is being read.
+bool help_fill_field(const xbase::Value& value);
 
 // The field a variable edits: "X"/"Q" dropped, then a month suffix "01".."12"
 // or else one trailing digit dropped (XPOT3 -> POT, XCSK05 -> CSK).

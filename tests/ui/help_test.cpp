@@ -131,3 +131,92 @@ TEST(Help, SpecialFieldsShowTheirBoxUntilAKey) {
     ui::set_console(&s.con);
   }
 }
+
+namespace {
+
+// F1 on `variable` while `table` is the current table; the screen as it was
+// when the box waited for its key.
+struct ContextScreen {
+  ContextScreen(const char* variable, std::string table, Value value = Value::text("   ")) : var(std::move(value)) {
+    ui::HelpContext c;
+    c.current_table = [table] { return table; };
+    c.annual_leave = [] { return 27; };
+    c.attendance_codes = [] {
+      return std::vector<std::string>{cp("LT"), cp(" S## szabadság"), cp("   P pihenönap"), cp("VN"),
+                                      cp(" V## vasárnapi pótlék")};
+    };
+    ui::set_help_context(std::move(c));
+    dev.add_keys(term::parse_key_script("{F1}{Esc}{Enter}").keys);
+    ui::set_console(&con);
+    ui::bind_help(con.keyboard());
+    ui::Form form(con);
+    form.add(5, 10, variable, var);
+    result = form.read();
+  }
+  ~ContextScreen() {
+    ui::set_help_context({});
+    ui::set_console(&session.con);
+  }
+  std::string at(int row, int col, const std::string& want) {
+    return utf(dev.snap.read_row(row, col, col + static_cast<int>(cp(want).size()) - 1));
+  }
+  Session session{""};
+  SnapshotDevice dev;
+  term::Console con{dev};
+  Value var;
+  ui::ReadResult result{};
+};
+
+}  // namespace
+
+TEST(Help, BoxesThatDependOnTheTableBeingEdited) {
+  struct Case {
+    const char* variable;
+    const char* table;
+    int row, col;
+    const char* text;
+  } cases[] = {
+      // A day of the working-time frame: the legend of the day entries.
+      {"XN01", "idoker", 8, 41, " C## - rk.miatt kiadott,csúsztatás"},
+      {"XN31", "idoker", 12, 41, "   O - fizetés nélküli"},
+      // A day of the attendance register: the first group on the left, the
+      // next ones on the right, headings two columns before the codes.
+      {"XN15", "jelenl", 3, 8, "LT"},
+      {"XN15", "jelenl", 4, 11, "S## szabadság"},
+      {"XN15", "jelenl", 5, 11, "  P pihenönap"},
+      {"XN15", "jelenl", 3, 48, "VN"},
+      {"XN15", "jelenl", 4, 51, "V## vasárnapi pótlék"},
+      // A dependant's monthly code: what its four characters mean.
+      {"K03", "evgyer", 2, 2, " Az eltartotti kód négy karaktere"},
+      {"K03", "evgyer", 8, 2, "      4 - 30 év alatti anyák kedvezménye"},
+      {"K03", "evgyer", 23, 2, "      1 - 2022. december 31. után született gyermek"},
+      // The same names elsewhere are ordinary fields: the general key help.
+      {"XN01", "rendsz", 11, 8, "Alt_C     Mező vágólapra másolás"},
+      {"XK03", "dolgozo", 11, 8, "Alt_C     Mező vágólapra másolás"},
+      {"XN32", "jelenl", 11, 8, "Alt_C     Mező vágólapra másolás"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + c.table + " " + c.text);
+    ContextScreen s(c.variable, c.table);
+    EXPECT_EQ(s.result, ui::ReadResult::Accepted);
+    ASSERT_TRUE(s.dev.taken);
+    EXPECT_EQ(s.at(c.row, c.col, c.text), c.text);
+    EXPECT_EQ(utf(s.con.screen().read_row(c.row, c.col, c.col + 1)), "  ");
+  }
+}
+
+TEST(Help, TheDependantCodeBoxFitsInsideItsFrame) {
+  ContextScreen s("K01", "evgyer");
+  ASSERT_TRUE(s.dev.taken);
+  for (int r = 1; r < 29; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(utf(s.dev.snap.read_row(r, 1, 1)), "│");
+    EXPECT_EQ(utf(s.dev.snap.read_row(r, 84, 84)), "│");
+  }
+}
+
+TEST(Help, AnnualLeaveIsComputedIntoTheField) {
+  ContextScreen s("XEVISZAB", "dolgozo", Value::number(0, 0, 2));
+  EXPECT_EQ(s.result, ui::ReadResult::Accepted);
+  EXPECT_EQ(s.var.num, 27);
+}
