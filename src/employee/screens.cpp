@@ -463,7 +463,7 @@ void register_subject() {
   s.search_keys = {name, number};
   s.conditional_search = true;
   s.extra_choices = {
-      {std::string("Nyomtatás"_852), {}, [] { run_hot("DOLGNYOM"); }},
+      {std::string("Nyomtatás"_852), {}, [] { run_hot("KIIR"); }},
       {std::string("Bérkarton"_852), {}, [] { run_hot("BERKARTON"); }},
       {"Hozott", {}, [] { run_hot("HOZBE"); }},
       {"Lap", {}, [] { run_hot("BERLAP1"); }},
@@ -492,7 +492,7 @@ void register_subject() {
         run_hot("MUNKSZERZ");
       }),
       hot(term::fkey(10), 0, false, true, true, [] { run_hot("MEGJ"); }),
-      hot(term::ctrl_fkey(5), 0, false, true, false, [] { run_hot("BEJIGAZOL"); }),
+      hot(term::ctrl_fkey(5), 0, true, true, true, [] { run_hot("NYILVIG"); }),
       hot(term::shift_fkey(10), 0, false, true, false, [] {
         if (KORABBI()) store::request_redisplay();
       }),
