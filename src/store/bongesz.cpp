@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "dbf/names.h"
 #include "store/access.h"
+#include "store/messages.h"
 #include "store/session.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -17,6 +19,7 @@
 #include "xbase/date.h"
 #include "xbase/functions.h"
 #include "xbase/memvar.h"
+#include "xbase/number.h"
 #include "xbase/strings.h"
 
 using namespace xbase::literals;
@@ -406,15 +409,153 @@ bool BONGESZ(std::string_view alias) {
   return true;
 }
 
+namespace {
+
+// The table keeps its order and record whatever a picker does with it.
+class KeepPlace {
+ public:
+  explicit KeepPlace(dbf::Table& t) : t_(t), rec_(t.recno()), eof_(t.eof()), order_(t.order()) {}
+  ~KeepPlace() {
+    t_.set_order(order_);
+    if (eof_ || rec_ == 0)
+      t_.go_bottom(), t_.skip(1);
+    else
+      t_.go_to(rec_);
+  }
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  dbf::Table& t_;
+  std::uint32_t rec_;
+  bool eof_;
+  int order_;
+};
+
+// The table under `alias` when the run has it open, else opened from `path`
+// (with `index` when that exists) for as long as the help needs it.
+class HelpTable {
+ public:
+  HelpTable(const std::string& path, std::string_view alias, const std::string& index) {
+    dbf::WorkAreas& wa = areas();
+    before_ = wa.current();
+    area_ = wa.area_of(alias);
+    if (area_ != 0) return;
+    wa.select(0);
+    if (!NETUSE(path, alias, logical_value("HALO"), 5)) {
+      message(open_failure_message(path));
+      wa.select(before_);
+      return;
+    }
+    area_ = wa.current();
+    opened_ = true;
+    std::string error;
+    const std::string ix = index.empty() ? std::string() : dbf::find_existing(index);
+    if (!ix.empty() && wa.table()->open_index(ix, &error) != dbf::Status::kOk) message(error.empty() ? ix : error);
+    wa.select(before_);
+  }
+  ~HelpTable() {
+    if (opened_) areas().close(area_);
+    areas().select(before_);
+  }
+  HelpTable(const HelpTable&) = delete;
+  HelpTable& operator=(const HelpTable&) = delete;
+  bool ok() const { return area_ != 0; }
+  int area() const { return area_; }
+  dbf::Table& table() const { return *areas().table(area_); }
+
+ private:
+  int before_ = 0;
+  int area_ = 0;
+  bool opened_ = false;
+};
+
+bool letter_or_digit(Key k) {
+  if (k >= '0' && k <= '9') return true;
+  if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) return true;
+  // The accented letters of code page 852 lie above 127, among the frame
+  // characters; the upper-case conversion knows which are letters.
+  if (k < 128 || k > 255) return false;
+  const std::string c(1, static_cast<char>(k));
+  return xbase::upper(c) != c || xbase::lower(c) != c;
+}
+
+// A picker browse of the table in `area` from its current record, in a box.
+void picker_browse(int area, int top, int left, int bottom, int right, std::string_view frame,
+                   const PickerKeys& keys) {
+  term::Console& con = ui::console();
+  const term::SavedRegion under = con.screen().save_all();
+  con.screen().fill(top, left, bottom, right, ' ', con.color());
+  con.screen().box(top, left, bottom, right, frame, con.color());
+  TableRowSource src(areas(), area);
+  ui::Browse grid(con, src, top + 1, left + 1, bottom - 1, right - 1);
+  grid.set_colors(con.colors());
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return DBFUNC(b, ev, k, keys); });
+  grid.run();
+  con.screen().restore(under);
+}
+
+}  // namespace
+
+ui::BrowseAction DBFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const PickerKeys& keys) {
+  using ui::BrowseAction;
+  if (ev == ui::BrowseEvent::Empty) return BrowseAction::Stop;
+  if (ev != ui::BrowseEvent::Key) return BrowseAction::Continue;
+  if (k == term::K_ESC) return BrowseAction::Stop;
+  auto& src = static_cast<TableRowSource&>(b.source());
+  dbf::Table& t = src.table();
+  if (k == term::K_ENTER) {
+    if (t.eof() || t.field_count() == 0) return BrowseAction::Stop;
+    xbase::Memvars& m = xbase::Memvars::global();
+    ui::Form* form = ui::Form::active();
+    const std::string var =
+        form != nullptr && form->current() != nullptr ? xbase::upper(form->current()->name) : std::string();
+    auto copy = [&](std::string_view field) {
+      const int i = t.field_index(field);
+      if (i >= 0) m.set("X" + std::string(field), src.field(i));
+    };
+    copy(t.fields()[0].name);
+    if (var == "XVEZNEV") copy("VEZNEV"), copy("SZEMSZAM");
+    if (ui::named_int("ALLOMANY") == 4) copy("SZEMSZAM");
+    int into = -1;
+    if (!keys.into.empty())
+      into = t.field_index(keys.into);
+    else {
+      if (var.size() > 1 && (var[0] == 'X' || var[0] == 'Q')) into = t.field_index(var.substr(1));
+      if (into < 0) into = 0;
+    }
+    if (into >= 0) ui::help_fill_field(src.field(into));
+    return BrowseAction::Stop;
+  }
+  if (keys.jump == PickerKeys::Jump::None || !letter_or_digit(k) || t.eof()) return BrowseAction::Continue;
+  const std::uint32_t here = t.recno();
+  const std::string letter(1, static_cast<char>(k));
+  bool found = false;
+  if (keys.jump == PickerKeys::Jump::Seek && t.order() > 0) {
+    found = t.seek(xbase::Value::text(keys.hungord ? hungord(letter) : letter)) == dbf::Status::kOk && t.found();
+  } else {
+    const std::string want = xbase::upper(letter);
+    for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
+      xbase::Value v = src.field(0);
+      const std::string text = v.type == xbase::Type::Char ? xbase::upper(std::string(xbase::ltrim(v.str))) : "";
+      if (text.compare(0, want.size(), want) == 0) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) t.go_to(here);
+  b.refresh();
+  return BrowseAction::Redraw;
+}
+
 bool employee_picker(std::string_view field, std::string_view variable) {
   if (field != "NEV" || variable.empty() || (variable[0] != 'X' && variable[0] != 'x')) return false;
   dbf::WorkAreas& wa = areas();
   const int area = wa.area_of("dolgozo");
   if (area == 0) return false;
   dbf::Table& d = *wa.table(area);
-  const std::uint32_t was_rec = d.recno();
-  const bool was_eof = d.eof();
-  const int was_order = d.order();
+  KeepPlace keep(d);
   term::Console& con = ui::console();
   ui::Form* form = ui::Form::active();
 
@@ -437,35 +578,96 @@ bool employee_picker(std::string_view field, std::string_view variable) {
   TableRowSource src(wa, area);
   ui::Browse grid(con, src, top, left, top + std::max(height, 3) - 1, right);
   grid.set_colors(con.colors());
-  const int name_field = d.field_index("NEV");
-  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) {
-    // DBFUNC: Esc leaves, Enter takes the name, a letter or digit jumps to
-    // the first name that begins with it.
-    if (ev == ui::BrowseEvent::Empty) return ui::BrowseAction::Stop;
-    if (ev != ui::BrowseEvent::Key) return ui::BrowseAction::Continue;
-    if (k == term::K_ESC) return ui::BrowseAction::Stop;
-    if (k == term::K_ENTER) {
-      if (form != nullptr && form->editor() != nullptr && name_field >= 0 && !d.eof())
-        form->editor()->reset(src.field(name_field));
-      return ui::BrowseAction::Stop;
-    }
-    if (term::is_char_key(k) && k != ' ' && by_name > 0) {
-      const std::uint32_t here = d.recno();
-      const std::string letter(1, static_cast<char>(k));
-      if (d.seek(xbase::Value::text(hungord(letter))) != dbf::Status::kOk || !d.found()) d.go_to(here);
-      b.refresh();
-      return ui::BrowseAction::Redraw;
-    }
-    return ui::BrowseAction::Continue;
-  });
+  PickerKeys keys;
+  keys.jump = by_name > 0 ? PickerKeys::Jump::Seek : PickerKeys::Jump::Scan;
+  keys.hungord = by_name > 0;
+  keys.into = "NEV";
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return DBFUNC(b, ev, k, keys); });
   grid.run();
   con.screen().restore(under);
-  d.set_order(was_order);
-  if (was_eof || was_rec == 0)
-    d.go_bottom(), d.skip(1);
-  else
-    d.go_to(was_rec);
   return true;
+}
+
+bool table_help(std::string_view field, std::string_view variable) {
+  dbf::WorkAreas& wa = areas();
+  const std::string common = dirs().common;
+  auto exists = [](const std::string& path) { return !dbf::find_existing(path).empty(); };
+  if (field == "LEORA" || field == "ALAPBER") {
+    // The allocation forms of the monthly record: hours by cost centre for
+    // an hourly wage, amounts for a performance wage.
+    const std::string form = field == "LEORA" ? "2" : "3";
+    const std::string leorak = file_in(dirs().company, "leorak" + std::string(xbase::rtrim(text_value("EV"))) + ".dbf");
+    if (!logical_value("CKTGOSZT") || logical_value("CTELJ") || !exists(leorak) ||
+        xbase::rtrim(text_value("XBERFORMA")) != form)
+      return false;
+    ui::run_operation(field == "LEORA" ? "BOSZTOGAT" : "TBOSZTOGAT");
+    return true;
+  }
+  if (field == "NYPKOD") {
+    if (!exists(file_in(common, "mnypenz.dbf"))) return false;
+    const std::string stem = logical_value("SZUKIT") ? "nypsz" : "mnypenz";
+    HelpTable funds(file_in(common, stem + ".dbf"), stem, "");
+    if (!funds.ok()) return true;
+    KeepPlace keep(funds.table());
+    funds.table().go_top();
+    PickerKeys keys;
+    keys.jump = PickerKeys::Jump::Scan;
+    keys.into = "NYPKOD";
+    picker_browse(funds.area(), 3, 1, 28, 94, term::frame_double(), keys);
+    return true;
+  }
+  if (field == "FEOR") {
+    if (!exists(file_in(common, "feor11.dbf"))) return false;
+    HelpTable feor(file_in(common, "feor11.dbf"), "feor", file_in(common, "feor.ntx"));
+    if (!feor.ok()) return true;
+    dbf::Table& t = feor.table();
+    KeepPlace keep(t);
+    const int by_code = order_with(t, "FEOR");
+    t.set_order(by_code);
+    ui::Form* form = ui::Form::active();
+    const std::string typed = form != nullptr ? std::string(xbase::alltrim(form->current_text())) : std::string();
+    if (typed.empty() || by_code == 0 || t.seek(xbase::Value::text(typed), true) != dbf::Status::kOk || t.eof())
+      t.go_top();
+    PickerKeys keys;  // codes are not sought by a letter
+    keys.into = "FEOR";
+    picker_browse(feor.area(), 3, 1, 28, 94, term::frame_single(), keys);
+    return true;
+  }
+  if (field == "HVEGDAT") {
+    dbf::Table* t = wa.table();
+    if (t == nullptr) return false;
+    KeepPlace keep(*t);
+    PickerKeys keys;
+    keys.jump = t->order() > 0 ? PickerKeys::Jump::Seek : PickerKeys::Jump::Scan;
+    picker_browse(wa.current(), 16, 1, 22, 13, term::frame_single(), keys);
+    return true;
+  }
+  if (field == "JOVED") {
+    // The income of the month less the cost ratio of the sole trader.
+    dbf::Table* t = wa.table();
+    ui::Form* form = ui::Form::active();
+    if (t == nullptr || bongesz_name(t->alias) != "atal" || form == nullptr || form->editor() == nullptr) return false;
+    xbase::Value income;
+    if (!form->editor()->value(&income) || income.type != xbase::Type::Num) return false;
+    dbf::Table* d = wa.find_alias("dolgozo");
+    const std::string who(xbase::rtrim(text_value("XSZEMSZAM")));
+    double ratio = 0;
+    if (d != nullptr && !who.empty()) {
+      KeepPlace keep(*d);
+      for (dbf::Status st = d->go_top(); st == dbf::Status::kOk && !d->eof(); st = d->skip(1))
+        if (trimmed_field(*d, "SZEMSZAM") == who) {
+          xbase::Value v;
+          const int i = d->field_index("KTGSZ");
+          if (i >= 0 && d->get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Num) ratio = v.num;
+          break;
+        }
+    }
+    income.num = xbase::round_half_away(income.num * (100 - ratio) * 0.01, 2);
+    ui::help_fill_field(income);
+    return true;
+  }
+  (void)variable;
+  return false;
 }
 
 bool EDESET() {
@@ -543,7 +745,12 @@ void bind_edeset(term::Keyboard& kb) {
   kb.bind(term::shift_fkey(1), [](Key) { EDESET(); });
 }
 
-void register_help_browsers() { ui::set_help_browser(employee_picker); }
+void register_help_browsers() {
+  ui::set_help_browser(
+      [](std::string_view field, std::string_view variable) {
+        return employee_picker(field, variable) || table_help(field, variable);
+      });
+}
 
 void register_bongesz() {
   ui::register_operation("BONGESZ", [] { return BONGESZ(ui::named_text("OPARG")); });

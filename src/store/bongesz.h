@@ -71,6 +71,35 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, term::Key k, const 
 // alias.
 bool BONGESZ(std::string_view alias);
 
+// How a picker browse answers keys (DBFUNC).
+struct PickerKeys {
+  enum class Jump { None, Seek, Scan };
+  // A typed letter or digit: sought in the browse's order (Seek; with
+  // `hungord` as the HUNGORD key of the letter), looked for from the top in
+  // the first field (Scan), or ignored (None).
+  Jump jump = Jump::None;
+  bool hungord = false;
+  // The table field whose value the field being read receives on Enter;
+  // empty: the field of the variable's name, else the first field.
+  std::string into;
+};
+
+// The picker browse's key handler. Esc ends the browse. Enter ends it and
+// copies the first field into X + its name (editing XVEZNEV: XVEZNEV and
+// XSZEMSZAM from the record); while ALLOMANY is 4 XSZEMSZAM gets the
+// record's SZEMSZAM; the field being read shows the value picked. A letter
+// (code page 852 accented letters too) or digit jumps to the first record
+// whose key begins with it; without one the browse stays where it was.
+ui::BrowseAction DBFUNC(ui::Browse& b, ui::BrowseEvent ev, term::Key k, const PickerKeys& keys);
+
+// F1 on the fields whose help is a table (the variable with its X): the
+// fund code NYPKOD (mnypenz, or nypsz while SZUKIT), the occupation code
+// FEOR (feor11 in code order), HVEGDAT (a small browse of the current
+// table), JOVED of the flat-rate table (less the employee's cost ratio),
+// and the cost-allocation forms on LEORA and ALAPBER. False when the field
+// is none of them or its table is not there.
+bool table_help(std::string_view field, std::string_view variable);
+
 // F1 on an employee-name field (variable X...NEV): a browse of the employee
 // table at the right edge, positioned on the name typed so far; Enter puts
 // the employee's name into the field. The employee table keeps its record
@@ -88,7 +117,7 @@ void bind_edeset(term::Keyboard& kb);
 
 // Registers the menu operation BONGESZ (the alias in the named value OPARG).
 void register_bongesz();
-// Gives the F1 help its table pickers (employee_picker).
+// Gives the F1 help its table pickers (employee_picker, table_help).
 void register_help_browsers();
 
 }  // namespace store

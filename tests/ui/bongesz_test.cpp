@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "../store/store_fixture.h"
+#include "common/other_station.h"
 #include "session_fixture.h"
 #include "store/access.h"
 #include "ui/form.h"
@@ -25,41 +28,7 @@ using xbase::Value;
 
 namespace {
 
-// Another workstation with the table open shared: a child process that
-// opens it, tells the parent and waits to be killed.
-class OtherStation {
- public:
-  explicit OtherStation(const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      dbf::Status st;
-      std::string error;
-      auto t = dbf::Table::open(path, dbf::OpenOptions{true, false}, &st, &error);
-      char ok = t ? '1' : '0';
-      if (write(fds[1], &ok, 1) != 1) _exit(1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
-    close(fds[0]);
-  }
-  ~OtherStation() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using test_common::OtherStation;
 
 class Bongesz : public store_test::Company {
  protected:
@@ -313,4 +282,192 @@ TEST_F(Bongesz, ShiftF1ListsTheEmployeesOtherPayments) {
     ui::set_console(&s.con);
     ui::set_help_lists({});
   }
+}
+
+namespace {
+
+// F1 on one field of a form, with the store's pickers installed; the
+// field's value afterwards.
+class TableHelp : public Bongesz {
+ protected:
+  Value pick(const std::string& keys, const char* variable, Value start) {
+    Session s(keys);
+    values();
+    xbase::Memvars::global().set("HALO", Value::logical(false));
+    for (const auto& [name, v] : memvars) xbase::Memvars::global().set(name, v);
+    before(s);
+    store::register_help_browsers();
+    ui::bind_help(s.con.keyboard());
+    ui::Form form(s.con);
+    form.add(5, 10, variable, start);
+    EXPECT_EQ(form.read(), ui::ReadResult::Accepted);
+    ui::set_help_browser({});
+    return start;
+  }
+  void make_hungord() {
+    if (!xbase::Functions::global().find("HUNGORD"))
+      xbase::Functions::global().add({"HUNGORD", 1, 1, [](const xbase::Args& a, Value& out) {
+                                        out = Value::text(xbase::upper(a.text(0)));
+                                      }});
+  }
+  void index(dbf::Table& t, const std::string& file, const std::string& key) {
+    std::string error;
+    ASSERT_EQ(t.create_index(file, key, "", false, {}, &error), dbf::Status::kOk) << error;
+  }
+  std::vector<std::pair<std::string, Value>> memvars;
+  std::function<void(Session&)> before = [](Session&) {};
+};
+
+}  // namespace
+
+TEST_F(TableHelp, TheEmployeePickerJumpsByAccentedLettersAndFillsThePersonalNumberOnTheEmployeeList) {
+  make_hungord();
+  make(company + "/dolgozo.dbf", {{"NEV", 'C', 20, 0}, {"SZEMSZAM", 'C', 11, 0}},
+       {{{"NEV", Value::text("Kiss Anna")}, {"SZEMSZAM", Value::text("111")}},
+        {{"NEV", Value::text("Ábel Kata"_852)}, {"SZEMSZAM", Value::text("333")}},
+        {{"NEV", Value::text("Nagy Bela")}, {"SZEMSZAM", Value::text("222")}}});
+  struct Case {
+    const char* keys;
+    int allomany;
+    const char* name;
+    const char* szemszam;  // XSZEMSZAM afterwards
+  } cases[] = {
+      {"{F1}á{Enter}{Enter}", 1, "Ábel Kata           ", "000        "},  // an accented letter jumps
+      {"{F1}n{Enter}{Enter}", 4, "Nagy Bela           ", "222        "},  // on the employee list
+      {"{F1}n{Esc}{Enter}", 4, "                    ", "000        "},   // Esc takes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    memvars = {{"ALLOMANY", Value::number(c.allomany, 0, 2)}, {"XSZEMSZAM", Value::text("000        ")}};
+    before = [this](Session&) {
+      store::areas().close_all();
+      use("dolgozo", "dolgozo");
+      dbf::Table& d = *store::areas().find_alias("dolgozo");
+      index(d, company + "/dolg1.ntx", "HUNGORD(NEV)");
+      d.set_order(1);
+      d.go_top();
+    };
+    const Value nev = pick(c.keys, "XNEV", Value::text(std::string(20, ' ')));
+    EXPECT_EQ(utf(nev.str), c.name);
+    EXPECT_EQ(xbase::Memvars::global().find("XSZEMSZAM")->str, c.szemszam);
+  }
+}
+
+TEST_F(TableHelp, CodeTablesOfTheCommonDirectoryFillTheirField) {
+  make(common + "/mnypenz.dbf", {{"NYPKOD", 'C', 4, 0}, {"PKODMEGN", 'C', 30, 0}},
+       {{{"NYPKOD", Value::text("1101")}, {"PKODMEGN", Value::text("Alfa")}},
+        {{"NYPKOD", Value::text("2202")}, {"PKODMEGN", Value::text("Beta")}},
+        {{"NYPKOD", Value::text("3303")}, {"PKODMEGN", Value::text("Gamma")}}});
+  make(common + "/feor11.dbf", {{"FEOR", 'C', 4, 0}, {"MUNKAKOR", 'C', 30, 0}},
+       {{{"FEOR", Value::text("9111")}, {"MUNKAKOR", Value::text("takarito")}},
+        {{"FEOR", Value::text("2511")}, {"MUNKAKOR", Value::text("programozo")}},
+        {{"FEOR", Value::text("3611")}, {"MUNKAKOR", Value::text("titkar")}}});
+  {
+    dbf::Status st;
+    std::string error;
+    auto f = dbf::Table::open(common + "/feor11.dbf", dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(f) << error;
+    index(*f, common + "/feor.ntx", "FEOR");
+  }
+  struct Case {
+    const char* variable;
+    const char* typed;
+    const char* keys;
+    const char* value;
+  } cases[] = {
+      {"XNYPKOD", "    ", "{F1}{Down}{Enter}{Enter}", "2202"},
+      {"XNYPKOD", "    ", "{F1}3{Enter}{Enter}", "3303"},     // a digit jumps to the first code with it
+      {"XNYPKOD", "    ", "{F1}{Down}5{Enter}{Enter}", "2202"},  // none begins with it: stays
+      {"XNYPKOD", "1101", "{F1}{Down}{Esc}{Enter}", "1101"},
+      {"XFEOR", "3611", "{F1}{Enter}{Enter}", "3611"},        // on the code typed
+      {"XFEOR", "3", "{F1}{Down}{Enter}{Enter}", "9111"},     // in code order
+      {"XFEOR", "2511", "{F1}9{Enter}{Enter}", "2511"},       // no jumps by a typed digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + c.keys);
+    const Value v = pick(c.keys, c.variable, Value::text(std::string(c.typed) + std::string(4 - std::strlen(c.typed), ' ')));
+    EXPECT_EQ(v.str, c.value);
+    // The tables opened for the help are closed again.
+    EXPECT_EQ(store::areas().area_of("mnypenz"), 0);
+    EXPECT_EQ(store::areas().area_of("feor"), 0);
+  }
+}
+
+TEST_F(TableHelp, TheEndDateBrowsesTheCurrentTableInASmallBox) {
+  make(company + "/kiesok25.dbf", {{"KIESO", 'C', 2, 0}, {"HVEGDAT", 'C', 4, 0}},
+       {{{"KIESO", Value::text("SZ")}, {"HVEGDAT", Value::text("0310")}},
+        {{"KIESO", Value::text("BE")}, {"HVEGDAT", Value::text("0420")}}});
+  before = [this](Session& s) {
+    store::areas().close_all();
+    use("kiesok25", "kiesok25");
+    (void)s;
+  };
+  const Value v = pick("{F1}{Down}{Enter}{Enter}", "XHVEGDAT", Value::text("    "));
+  EXPECT_EQ(v.str, "0420");
+  // The first field goes into its buffer value; the table stays where it was.
+  EXPECT_EQ(xbase::Memvars::global().find("XKIESO")->str, "BE");
+  EXPECT_EQ(store::areas().find_alias("kiesok25")->recno(), 1u);
+}
+
+TEST_F(TableHelp, FlatRateIncomeLessTheCostRatio) {
+  make(company + "/dolgozo.dbf", {{"NEV", 'C', 20, 0}, {"SZEMSZAM", 'C', 11, 0}, {"KTGSZ", 'N', 2, 0}},
+       {{{"NEV", Value::text("Kiss Anna")}, {"SZEMSZAM", Value::text("111")}, {"KTGSZ", Value::number(40, 0, 2)}},
+        {{"NEV", Value::text("Nagy Bela")}, {"SZEMSZAM", Value::text("222")}, {"KTGSZ", Value::number(90, 0, 2)}}});
+  make(company + "/atal25.dbf", {{"SZEMSZAM", 'C', 11, 0}, {"JOVED01", 'N', 8, 0}}, {});
+  struct Case {
+    const char* table;
+    const char* szemszam;
+    double income, left;
+  } cases[] = {
+      {"atal", "222", 123450, 12345},  // 10 % of it
+      {"atal", "111", 100000, 60000},
+      {"rendsz", "111", 100000, 100000},  // not the flat-rate table: the general help
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    memvars = {{"XSZEMSZAM", Value::text(c.szemszam)}};
+    before = [this, &c](Session&) {
+      store::areas().close_all();
+      use("dolgozo", "dolgozo");
+      if (std::string(c.table) == "atal") {
+        use("atal25", "atal");
+      } else {
+        store::areas().select(0);
+        ASSERT_TRUE(store::NETUSE(company + "/atal25", "rendsz", true, 1));
+      }
+    };
+    const Value v = pick("{F1}{Enter}{Enter}", "XJOVED01", Value::number(c.income, 0, 8));
+    EXPECT_DOUBLE_EQ(v.num, c.left);
+  }
+}
+
+TEST_F(TableHelp, CostAllocationFormsRunOnlyUnderTheirConditions) {
+  std::vector<std::string> ran;
+  ui::register_operation("BOSZTOGAT", [&] { ran.push_back("BOSZTOGAT"); return true; });
+  ui::register_operation("TBOSZTOGAT", [&] { ran.push_back("TBOSZTOGAT"); return true; });
+  make(company + "/leorak25.dbf", {{"SZEMSZAM", 'C', 11, 0}, {"ORA", 'N', 5, 1}}, {});
+  struct Case {
+    const char* variable;
+    const char* berforma;
+    bool allocation, telj;
+    const char* run;
+  } cases[] = {
+      {"XLEORA", "2", true, false, "BOSZTOGAT"},
+      {"XALAPBER", "3", true, false, "TBOSZTOGAT"},
+      {"XLEORA", "1", true, false, ""},   // a monthly wage
+      {"XALAPBER", "3", false, false, ""},  // no cost allocation
+      {"XLEORA", "2", true, true, ""},    // performance data imported
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + c.berforma);
+    ran.clear();
+    memvars = {{"XBERFORMA", Value::text(c.berforma)},
+               {"CKTGOSZT", Value::logical(c.allocation)},
+               {"CTELJ", Value::logical(c.telj)}};
+    // The general key help waits for a key; the stand-in forms do not.
+    pick(std::string(c.run).empty() ? "{F1}{Esc}{Enter}" : "{F1}{Enter}", c.variable, Value::number(0, 0, 8));
+    EXPECT_EQ(ran, std::string(c.run).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.run});
+  }
+  ui::register_operation("BOSZTOGAT", {});
+  ui::register_operation("TBOSZTOGAT", {});
 }
