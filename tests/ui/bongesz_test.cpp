@@ -471,3 +471,23 @@ TEST_F(TableHelp, CostAllocationFormsRunOnlyUnderTheirConditions) {
   ui::register_operation("BOSZTOGAT", {});
   ui::register_operation("TBOSZTOGAT", {});
 }
+
+TEST_F(Bongesz, InPlaceEditsOfASubFormTakeTheColumnsOwnMask) {
+  make(company + "/evgyer25.dbf", {{"SZEMSZAM", 'C', 11, 0}, {"GYNEV", 'C', 30, 0}, {"K01", 'C', 4, 0}},
+       {{{"SZEMSZAM", Value::text("111")}}});
+  // The name column upper-cases what is typed; the code column takes digits
+  // only, so the letter is refused and the edit ends with what was taken.
+  Session s("kis{Enter}1x2{Enter}{Esc}");
+  values();
+  use("evgyer25", "evgyer");
+  dbf::Table& t = *store::areas().find_alias("evgyer");
+  t.go_top();
+  store::TableRowSource src(store::areas(), store::areas().area_of("evgyer"));
+  ui::Browse grid(s.con, src, 5, 2, 26, 93);
+  grid.add_column(ui::BrowseColumn{t.field_index("GYNEV"), "név", "@!S20"});
+  grid.add_column(ui::BrowseColumn{t.field_index("K01"), "", "9999"});
+  grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) { return store::VALTFUNC(b, e, k, "evgyer", "111"); });
+  grid.run();
+  EXPECT_EQ(text(t, 1, "GYNEV"), "KIS" + std::string(27, ' '));
+  EXPECT_EQ(text(t, 1, "K01"), "12  ");
+}
