@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "dbf/workareas.h"
-#include "other_station.h"
+#include "common/other_station.h"
 #include "store/access.h"
 #include "store/create.h"
 #include "store/session.h"
@@ -65,7 +65,7 @@ TEST_F(Konst, StoredWholeUnderTheLock) {
 }
 
 TEST_F(Konst, LockFailureLeavesRecordAndValuesAsTheyWere) {
-  codes_test::OtherStation other(root + "/konst25.dbf", true);
+  test_common::OtherStation other(root + "/konst25.dbf", {false, true});
   ASSERT_TRUE(other.ready());
   xbase::Memvars& m = xbase::Memvars::global();
   m.set("KVASARN", Value::number(75));

@@ -113,7 +113,7 @@ TEST_F(Kontir, MadeWhenMissing) {
 TEST_F(Kontir, RefusedWhileAnotherStationHasTheTable) {
   keys("", true);
   clerks_table();
-  codes_test::OtherStation other(common + "/kontir25.dbf");
+  test_common::OtherStation other(common + "/kontir25.dbf");
   ASSERT_TRUE(other.ready());
   EXPECT_FALSE(codes::rebuild_kontir(true));
   ASSERT_EQ(messages.size(), 1u);
@@ -231,7 +231,7 @@ TEST_F(MonthTables, NetworkModeDeletesWithoutPacking) {
 
 TEST_F(MonthTables, ATableHeldByAnotherStationIsReportedInLocalMode) {
   make(company, "szkhjc25.dbf", {{{"HONAP", T("02")}}});
-  codes_test::OtherStation other(company + "/szkhjc25.dbf");
+  test_common::OtherStation other(company + "/szkhjc25.dbf");
   ASSERT_TRUE(other.ready());
   keys("{Esc}");
   EXPECT_FALSE(codes::SZKSZHK());

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "other_station.h"
+#include "common/other_station.h"
 #include "store/access.h"
 #include "store/session.h"
 #include "store/store_fixture.h"

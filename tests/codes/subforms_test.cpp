@@ -181,7 +181,7 @@ TEST_F(Note, OnlyForTheEmployeeBeingEdited) {
 }
 
 TEST_F(Note, ARecordLockedElsewhereIsNotEdited) {
-  codes_test::OtherStation other(company + "/dolgoz25.dbf", true);
+  test_common::OtherStation other(company + "/dolgoz25.dbf", {false, true});
   ASSERT_TRUE(other.ready());
   keys("Hello{Ctrl+W}", true);
   dolgozo(1);

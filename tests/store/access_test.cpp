@@ -2,13 +2,10 @@
 // is waited for and then refused softly; a key press ends the waiting.
 #include "store/access.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <fstream>
 
+#include "common/other_station.h"
 #include "store/messages.h"
 #include "store_fixture.h"
 
@@ -16,44 +13,11 @@ namespace {
 
 using namespace store_test;
 
-// Another workstation: a child process that opens the table (exclusive or
-// shared), optionally locks record 1, tells the parent and waits to be
-// killed.
-class Holder {
- public:
-  Holder(const std::string& path, bool exclusive, bool lock_record) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      dbf::Status st;
-      std::string error;
-      auto t = dbf::Table::open(path, dbf::OpenOptions{!exclusive, false}, &st, &error);
-      char ok = t ? '1' : '0';
-      if (t && lock_record) ok = t->lock_record(1) == dbf::Status::kOk ? '1' : '0';
-      if (write(fds[1], &ok, 1) != 1) _exit(1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
-    close(fds[0]);
-  }
-  ~Holder() { release(); }
-  void release() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
+// Another workstation holding the table (exclusive or shared), and when
+// asked record 1.
+struct Holder : test_common::OtherStation {
+  Holder(const std::string& path, bool exclusive, bool lock_record)
+      : OtherStation(path, Options{exclusive, lock_record}) {}
 };
 
 class Access : public Company {
