@@ -10,31 +10,13 @@
 
 #include "dbf/workareas.h"
 #include "store/bongesz.h"
+#include "store/used_table.h"
 
 namespace codes {
 
-// A table for one screen. When the run already has it open under `alias`
-// that table is used and left open; otherwise `path` is opened in a free
-// work area (shared in network mode), with the index files given, and
-// closed again at the end. The current work area is restored either way.
-class UsedTable {
- public:
-  UsedTable(const std::string& path, std::string_view alias, std::vector<std::string> indexes = {});
-  ~UsedTable();
-  UsedTable(const UsedTable&) = delete;
-  UsedTable& operator=(const UsedTable&) = delete;
+// A table for one screen (store/used_table.h).
+using store::UsedTable;
 
-  // False when the table would not open; the message ("Más matatja!  " +
-  // file name, or what is wrong with it) has been shown then.
-  bool ok() const { return area_ != 0; }
-  int area() const { return area_; }
-  dbf::Table& table() const;
-
- private:
-  int before_ = 0;
-  int area_ = 0;
-  bool opened_ = false;
-};
 
 // The rows of a table that `keep` accepts, in the table's order. When the
 // rows form one run of the index in use (the index key begins with the

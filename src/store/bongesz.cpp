@@ -10,6 +10,7 @@
 #include "store/access.h"
 #include "store/messages.h"
 #include "store/session.h"
+#include "store/used_table.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -432,44 +433,6 @@ class KeepPlace {
   int order_;
 };
 
-// The table under `alias` when the run has it open, else opened from `path`
-// (with `index` when that exists) for as long as the help needs it.
-class HelpTable {
- public:
-  HelpTable(const std::string& path, std::string_view alias, const std::string& index) {
-    dbf::WorkAreas& wa = areas();
-    before_ = wa.current();
-    area_ = wa.area_of(alias);
-    if (area_ != 0) return;
-    wa.select(0);
-    if (!NETUSE(path, alias, logical_value("HALO"), 5)) {
-      message(open_failure_message(path));
-      wa.select(before_);
-      return;
-    }
-    area_ = wa.current();
-    opened_ = true;
-    std::string error;
-    const std::string ix = index.empty() ? std::string() : dbf::find_existing(index);
-    if (!ix.empty() && wa.table()->open_index(ix, &error) != dbf::Status::kOk) message(error.empty() ? ix : error);
-    wa.select(before_);
-  }
-  ~HelpTable() {
-    if (opened_) areas().close(area_);
-    areas().select(before_);
-  }
-  HelpTable(const HelpTable&) = delete;
-  HelpTable& operator=(const HelpTable&) = delete;
-  bool ok() const { return area_ != 0; }
-  int area() const { return area_; }
-  dbf::Table& table() const { return *areas().table(area_); }
-
- private:
-  int before_ = 0;
-  int area_ = 0;
-  bool opened_ = false;
-};
-
 bool letter_or_digit(Key k) {
   if (k >= '0' && k <= '9') return true;
   if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) return true;
@@ -606,7 +569,7 @@ bool table_help(std::string_view field, std::string_view variable) {
   if (field == "NYPKOD") {
     if (!exists(file_in(common, "mnypenz.dbf"))) return false;
     const std::string stem = logical_value("SZUKIT") ? "nypsz" : "mnypenz";
-    HelpTable funds(file_in(common, stem + ".dbf"), stem, "");
+    UsedTable funds(file_in(common, stem + ".dbf"), stem);
     if (!funds.ok()) return true;
     KeepPlace keep(funds.table());
     funds.table().go_top();
@@ -618,7 +581,7 @@ bool table_help(std::string_view field, std::string_view variable) {
   }
   if (field == "FEOR") {
     if (!exists(file_in(common, "feor11.dbf"))) return false;
-    HelpTable feor(file_in(common, "feor11.dbf"), "feor", file_in(common, "feor.ntx"));
+    UsedTable feor(file_in(common, "feor11.dbf"), "feor", {file_in(common, "feor.ntx")});
     if (!feor.ok()) return true;
     dbf::Table& t = feor.table();
     KeepPlace keep(t);
