@@ -183,6 +183,10 @@ DeductionResult apply_deductions(const DeductionInput& in) {
       d = xbase::jarsz(G, s.monthly);
       if (in.child_support_minimum != 0) d = std::max(d, in.child_support_minimum);
     }
+    // What goes to the bank or the post office is paid out: a negative
+    // amount there would reach a transfer file.
+    const bool pays_out = code == 8 || (!in.post_code.empty() && xbase::padr(s.code, 2) == xbase::padr(in.post_code, 2));
+    if (pays_out && cls == LimitClass::kOther) d = std::max(d, 0.0);
     double h = 0;
     switch (cls) {
       case LimitClass::kChildSupport: {

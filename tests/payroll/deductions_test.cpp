@@ -90,6 +90,8 @@ TEST(DeductionLimits, EachClassKeepsWhatTheLawProtects) {
       {"other after child support", 150000, 300000, 300000, true, 0, {{"16", 7, 80000}, {" 4", 1, 100000}}, {50000, 100000}, {30000, 0}},
       // Other larger than the net: 50000 - 80000 < 0, cut 30000.
       {"other larger than the net", 50000, 300000, 300000, true, 0, {{"16", 7, 80000}}, {50000}, {30000}},
+      // A negative amount in the transfer or postal slot would be paid out as a negative transfer: 0.
+      {"negative transfer amount", 100000, 0, 0, true, 0, {{" 8", 9, -5000}, {" 9", 9, -5000}}, {0, 0}, {0, 0}},
       // Code 10 is never deducted.
       {"code 10 refused", 1e6, 300000, 300000, true, 0, {{"10", 5, 1000}}, {0}, {0}},
   };
@@ -275,6 +277,11 @@ TEST_F(Berszlevon, NegativeCashIsNeverMovedIntoATransferSlot) {
     EXPECT_EQ(get("LEVON1"), 0);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), cp("Adjon valamit!"_852));
+    // Nor when the move is asked for directly.
+    EXPECT_TRUE(payroll::TELJLEVON(kifmod[0] == '2' ? " 8" : " 9"));
+    EXPECT_EQ(get("KIFIZ"), -50500);
+    EXPECT_EQ(code(1), "  ");
+    EXPECT_EQ(get("LEVON1"), 0);
   }
 }
 
