@@ -1,0 +1,700 @@
+#include "payroll/berszamit.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "codes/loaders.h"
+#include "dbf/names.h"
+#include "store/access.h"
+#include "store/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace payroll {
+
+using namespace xbase::literals;
+
+namespace {
+
+xbase::Memvars& mv() { return xbase::Memvars::global(); }
+std::string trimmed(std::string_view s) { return std::string(xbase::alltrim(s)); }
+double R(double x, int n = 0) { return xbase::round_half_away(x, n); }
+bool in_set(std::string_view code, std::string_view set) {
+  return !code.empty() && set.find(code) != std::string_view::npos;
+}
+
+int payroll_year() { return std::atoi(trimmed(run_text("MUEV")).c_str()); }
+int payroll_month() { return std::atoi(trimmed(run_text("HO")).c_str()); }
+std::string month_code() { return xbase::padl(std::to_string(payroll_month()), 2, '0'); }
+std::int32_t first_of_month() { return xbase::make_date(payroll_year(), payroll_month(), 1); }
+
+std::int32_t buf_date(std::string_view field) {
+  const xbase::Value* v = mv().find("X" + std::string(field));
+  return v != nullptr && v->type == xbase::Type::Date ? v->date : 0;
+}
+
+// Minimum wage of the minimum rules: the guaranteed wage minimum for an
+// employee marked "G".
+double minimum_wage() { return trimmed(emp_text("MGB")) == "G" ? run_num("KHGBERMIN") : run_num("KHMINBER"); }
+
+bool employment_type(const Payee& p, std::string_view extra) {
+  return p.fogvisz.size() == 1 && in_set(p.fogvisz, run_text("MVISZ") + std::string(extra));
+}
+
+constexpr const char* kResetNumbers[] = {
+    "MTBJAR",   "TBJAR",    "TBJUTAL",  "KTBALAP",  "TBALAP",   "FTBJAR",    "FTBALAP",  "TBJEOK",   "AMTBALAP",
+    "NYJARA",   "NYJUTAL",  "NYUGALAP", "NYJEOK",   "AMNYUGALAP", "PEBALAP", "TEBALAP",  "PEBJAR",   "TEBJAR",
+    "AMTPMALAP", "LSZHADO", "LSZHALAP", "LEKHOJAR", "FEKHOJAR", "EKHOALAP",  "KIVALAP",  "AMSZHALAP", "SZHADO",
+    "SZHALAP",  "ESZHKEDV", "ESZHALAP", "OREND",    "BREND",    "ONEMR",     "BNEMR",    "ELOALAP",  "A30ALAP",
+    "A25ALAP",  "A25KORL",  "NETAKALAP", "ERVEHK",  "ERVCSALK", "ESERVCSK",  "CSJKERV",  "CSJK",     "CSJKALAP",
+    "CSJKG",    "CSJKN",    "CSJKP",    "CSJKT",    "CSJKTB",   "HALLGJOV",  "KATA",     "KATASJOV", "AAMEN",
+    "APASZKT",  "KIFIZ",    "EMJSZHA",  "EMJADO",   "EMJALAP",  "BKJSZHA",   "BKJADO",   "BKJALAP",  "BKJALSZ",
+    "EMJADOLA", "EMJADOAM", "EMJADOSZ", "BKJADOLA", "BKJADOAM", "BKJADOSZ",  "OVAALAP",  "OVANETAKA", "OVAA25KOR",
+    "OVAA25ALA", "OVAA30ALA", "FVCSALK", "GYEDNYUG",
+};
+constexpr const char* kResetTexts[] = {"PEOK", "TEOK", "KIVA", "HOZOMAS"};
+
+// The rendsz / eseti records of one tax number, found through an index
+// kept per table file and rebuilt only when the file changed, so that a
+// company's calculation does not read the whole year's tables per person.
+class TaxNumberIndex {
+ public:
+  std::vector<std::uint32_t> records(dbf::Table& t, const std::string& adoszam) {
+    Entry& e = cache_[t.path()];
+    const Signature now = signature(t);
+    if (!(now == e.sig)) rebuild(t, &e, now);
+    const auto it = e.by_number.find(adoszam);
+    return it == e.by_number.end() ? std::vector<std::uint32_t>{} : it->second;
+  }
+
+ private:
+  struct Signature {
+    long long size = -1, sec = 0, nsec = 0;
+    std::uint32_t count = 0;
+    bool operator==(const Signature& o) const {
+      return size == o.size && sec == o.sec && nsec == o.nsec && count == o.count;
+    }
+  };
+  struct Entry {
+    Signature sig;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> by_number;
+  };
+  static Signature signature(dbf::Table& t) {
+    Signature s;
+    struct stat st {};
+    if (::stat(t.path().c_str(), &st) == 0) {
+      s.size = st.st_size;
+      s.sec = st.st_mtim.tv_sec;
+      s.nsec = st.st_mtim.tv_nsec;
+    }
+    s.count = t.reccount();
+    return s;
+  }
+  static void rebuild(dbf::Table& t, Entry* e, const Signature& now) {
+    e->by_number.clear();
+    const int f = t.field_index("ADOSZAM");
+    const std::uint32_t keep = t.recno();
+    const std::uint32_t n = t.reccount();
+    for (std::uint32_t r = 1; f >= 0 && r <= n; ++r) {
+      if (t.go_to(r) != dbf::Status::kOk || t.eof()) continue;
+      xbase::Value v;
+      t.get(f, v);
+      e->by_number[trimmed(v.str)].push_back(r);
+    }
+    if (keep != 0) t.go_to(keep);
+    e->sig = now;
+  }
+  std::map<std::string, Entry, std::less<>> cache_;
+};
+
+TaxNumberIndex& tax_index() {
+  static TaxNumberIndex i;
+  return i;
+}
+
+struct RecordReader {
+  dbf::Table& t;
+  std::string text(std::string_view f) const {
+    xbase::Value v;
+    const int i = t.field_index(f);
+    return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.is_text() ? v.str : std::string();
+  }
+  double num(std::string_view f) const {
+    xbase::Value v;
+    const int i = t.field_index(f);
+    return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Num ? v.num : 0;
+  }
+};
+
+// A table of the run by alias, opened shared for the call when it is not
+// open; closed again by the destructor when it was opened here.
+class Borrowed {
+ public:
+  Borrowed(std::string_view alias, const std::string& dir, std::string_view stem, bool quiet = true) {
+    dbf::WorkAreas& wa = store::areas();
+    before_ = wa.current();
+    area_ = wa.area_of(alias);
+    if (area_ == 0) {
+      path_ = store::file_in(dir, std::string(stem) + store::text_value("EV") + ".dbf");
+      wa.select(0);
+      if (store::NETUSE(path_, alias, store::logical_value("HALO"), 1)) {
+        area_ = wa.current();
+        opened_ = true;
+        const std::string ntx = store::file_in(dir, std::string(stem) + store::text_value("EV") + ".ntx");
+        std::string error;
+        if (!dbf::find_existing(ntx).empty()) wa.table()->open_index(ntx, &error);
+      } else if (!quiet) {
+        store::message(store::open_failure_message(path_));
+      }
+      wa.select(before_);
+    }
+  }
+  ~Borrowed() {
+    if (opened_) store::areas().close(area_);
+    store::areas().select(before_);
+  }
+  dbf::Table* table() { return area_ == 0 ? nullptr : store::areas().table(area_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  int before_ = 0, area_ = 0;
+  bool opened_ = false;
+  std::string path_;
+};
+
+bool visible_record(dbf::Table& t) { return !t.eof() && !(store::areas().hide_deleted() && t.deleted()); }
+
+}  // namespace
+
+void reset_results() {
+  store::status("");
+  for (const char* f : kResetNumbers) buf_set(f, 0);
+  for (const char* f : kResetTexts) buf_set_text(f, " ");
+}
+
+void apply_pay_items(const Payee& p) {
+  const auto item = [&](std::string_view code_field, double amount, double extra) {
+    const std::size_t i = pay_title_index(buf_text(code_field));
+    if (i != codes::kNotFound) RJCKEZEL(p, i, amount, extra);
+  };
+  item("BESJC", buf_num("ALAPBER"), buf_num("UNNEPB") + buf_num("KIEG") + buf_num("BSZABSAG"));
+  item("EGYJC", buf_num("EGYEBBER"), 0);
+  item("MOZJC", buf_num("MOZGOBER"), 0);
+  const double alap = buf_num("ALAPBER"), egyeb = buf_num("EGYEBBER"), mozgo = buf_num("MOZGOBER");
+  const double unnep = buf_num("UNNEPB"), kieg = buf_num("KIEG");
+  for (int n = 1; n <= 8; ++n) {
+    const std::string slot = std::to_string(n);
+    const std::size_t i = pay_title_index(buf_text("POT" + slot));
+    if (i == codes::kNotFound) continue;
+    const std::string kez = xbase::padl(trimmed(title_column("JKEZ", i)), 2);
+    const double rate = buf_num("POTMERT" + slot);
+    double amount = 0;
+    if (trimmed(title_column("JJELL", i)) == "5") {
+      double base = alap + egyeb + mozgo + unnep;
+      if (kez == " 6") base = alap + egyeb + mozgo + unnep + kieg;
+      if (kez == " 7") base = alap + unnep;
+      if (kez == " 9") base = alap + egyeb + mozgo;
+      if (kez == "11") base = alap + mozgo + unnep;
+      if (kez == "18") base = buf_num("BSZ") + buf_num("TBNAP") + buf_num("FIZNEL") == 0 ? alap + unnep : 0;
+      amount = R(rate * 0.01 * base);
+    } else {
+      amount = prorate_fixed_supplement(rate, static_cast<int>(xbase::val(kez).num));
+    }
+    buf_set("POTLEK" + slot, amount);
+    RJCKEZEL(p, i, amount);
+  }
+}
+
+void add_health_benefits() {
+  const double b = buf_num("TAPPENZ") + buf_num("TGYS") + buf_num("GYED");
+  buf_add("BREND", b);
+  buf_add("OREND", b);
+  buf_add("KIFIZ", b);
+}
+
+void limit_to_ekho(const Payee&) {
+  if (!store::logical_value("EKHOS") || buf_num("EKHOM") == 0) return;
+  const double cap = run_num("KHMINBER"), w = buf_num("BREND");
+  buf_set("BREND", std::min(cap, w));
+  buf_set("OREND", std::min(cap, buf_num("OREND")));
+  buf_set("EKHOALAP", w - buf_num("BREND"));
+  for (const char* f : {"SZHALAP", "TBALAP", "NYUGALAP", "TEBALAP", "PEBALAP"}) buf_set(f, std::min(cap, buf_num(f)));
+}
+
+bool brought_forward(std::string* exclusions, double* entitlement, double* used) {
+  exclusions->clear();
+  Borrowed h("hozott", store::dirs().company, "hozott", false);
+  dbf::Table* t = h.table();
+  if (t == nullptr) return false;
+  const std::string szemszam = buf_text("SZEMSZAM");
+  const std::uint32_t keep = t->recno();
+  const int f = t->field_index("SZEMSZAM");
+  bool found = false;
+  for (std::uint32_t r = 1, n = t->reccount(); f >= 0 && r <= n && !found; ++r) {
+    if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+    found = trimmed(RecordReader{*t}.text("SZEMSZAM")) == trimmed(szemszam) && !trimmed(szemszam).empty();
+  }
+  if (found) {
+    const RecordReader rec{*t};
+    for (const char* hsz : {"HSZ1", "HSZ2", "HSZ3"})
+      if (!trimmed(rec.text(hsz)).empty()) *exclusions += trimmed(rec.text(hsz)) + ",";
+    if (buf_text("MJV") != "M" && trimmed(rec.text("HNCSK")) == "I") {
+      *entitlement += rec.num("H612C");
+      *used += rec.num("H612B") + rec.num("HCSJA");
+    }
+  }
+  if (keep != 0) t->go_to(keep);
+  return true;
+}
+
+void ekho_contributions() {
+  if (!store::logical_value("EKHOS") || buf_num("EKHOALAP") == 0) return;
+  buf_set("FEKHOJAR", JARSZ(buf_num("EKHOALAP"), run_num("KFEKHOM")));
+  buf_set("LEKHOJAR", JARSZ(buf_num("EKHOALAP"), buf_num("EKHOM")));
+}
+
+UninsuredDays uninsured_days() {
+  UninsuredDays u;
+  u.n1 = static_cast<int>(buf_num("TBNAP") + buf_num("TAPBTLAN") + buf_num("FIZNEL") + buf_num("BTLAN"));
+  const int year = payroll_year(), month = payroll_month();
+  const int days = xbase::days_in_month(year, month);
+  {
+    Borrowed k("kiesok", store::dirs().company, "kiesok");
+    if (dbf::Table* t = k.table()) {
+      const std::string who = trimmed(buf_text("SZEMSZAM")), ho = month_code();
+      const std::string codes_set = run_text("NYBTLANKOD");
+      std::vector<bool> covered(static_cast<std::size_t>(days) + 1, false);
+      const std::uint32_t keep = t->recno();
+      for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const RecordReader rec{*t};
+        if (trimmed(rec.text("SZEMSZAM")) != who || rec.text("HONAP") != ho) continue;
+        const std::string reason = trimmed(rec.text("KIESO"));
+        if (reason.empty() || codes_set.find("," + reason + ",") == std::string::npos) continue;
+        // Periods are MMDD; a period reaching outside the month counts its
+        // days inside the month only.
+        const auto day_of = [&](const std::string& mmdd, int fallback) {
+          const std::string s = trimmed(mmdd);
+          if (s.size() != 4) return fallback;
+          const int m = std::atoi(s.substr(0, 2).c_str()), d = std::atoi(s.substr(2, 2).c_str());
+          if (m < month) return 1;
+          if (m > month) return days;
+          return std::clamp(d, 1, days);
+        };
+        const int from = day_of(rec.text("KIESK"), 1), to = day_of(rec.text("KIESV"), days);
+        for (int d = from; d <= to; ++d) covered[static_cast<std::size_t>(d)] = true;
+      }
+      if (keep != 0) t->go_to(keep);
+      u.n2 = static_cast<int>(std::count(covered.begin() + 1, covered.end(), true));
+    }
+  }
+  const xbase::Ymd start = xbase::split_date(emp_date("JMVKEZD"));
+  if (start.y == year && start.m == month) {
+    u.n1 += start.d - 1;
+    u.n2 += start.d - 1;
+  }
+  const xbase::Ymd end = xbase::split_date(emp_date("JMVVEG"));
+  if (end.y == year && end.m == month) {
+    u.n1 += days - end.d;
+    u.n2 += days - end.d;
+  }
+  return u;
+}
+
+void minimum_contribution_base(const Payee& p, int days, const UninsuredDays& u) {
+  const double mw = minimum_wage();
+  if ((p.fogvisz == "4" || p.fogvisz == "A") && !p.kata()) {
+    const double min = u.n1 != 0 ? R(R(mw) * (days - u.n1) / 30) : mw;
+    buf_set("AMTBALAP", min);
+    if (p.col9 && buf_num("TBALAP") < min) buf_set("TBALAP", min);
+  } else if (employment_type(p, "K") && p.col9 && !p.pensioner) {
+    const double third = run_num("KHMINBER") * 0.3;
+    const double min = u.n2 > 0 ? R(third * (days - u.n2) / 30) : R(third);
+    buf_set("AMTBALAP", min);
+    if (buf_num("TBALAP") + buf_num("FTBALAP") < min && trimmed(emp_text("JAHN")).empty()) {
+      buf_set("KTBALAP", buf_num("TBALAP") + buf_num("FTBALAP"));
+      buf_set("TBALAP", min - buf_num("FTBALAP"));
+    }
+  }
+}
+
+namespace {
+
+// A period of the employee covers the payroll month: its start is filled
+// and not in a later month, its end is after the month's first day.
+bool period_covers(std::string_view start_field, std::string_view end_field) {
+  const std::int32_t start = emp_date(start_field), end = emp_date(end_field);
+  if (start == 0) return false;
+  const xbase::Ymd s = xbase::split_date(start);
+  if (s.y * 100 + s.m > payroll_year() * 100 + payroll_month()) return false;
+  return end > first_of_month();
+}
+
+std::string amount_text(double x) { return xbase::str(x, 8, 0); }
+
+}  // namespace
+
+void social_contribution_tax(const Payee& p, int days, const UninsuredDays& u, CalcResult* out) {
+  if (!p.col2 || p.kata()) return;
+  const double mw = minimum_wage(), minber = run_num("KMINBER"), szhasz = run_num("KSZHASZ");
+  const bool no_exemption = trimmed(emp_text("JAHN")).empty();
+  // 1. minimum base
+  if (p.fogvisz == "4" || p.fogvisz == "A" ||
+      (p.fogvisz.size() == 1 && in_set(p.fogvisz, "GHIJBCL") && trimmed(emp_text("TVMK")).empty())) {
+    const double f = u.n1 != 0 ? static_cast<double>(days - u.n1) / 30 : 1.0;
+    const double mido = emp_num("MIDO");
+    const double part = mido > 8 ? 1.0 : mido / 8;
+    buf_set("AMSZHALAP", R(R(mw * run_num("KVMSZHA") * 0.01) * f * part));
+    buf_set("SZHALAP", std::max(buf_num("SZHALAP"), buf_num("AMSZHALAP")));
+  } else if (!p.pensioner && employment_type(p, "K") &&
+             buf_num("TBALAP") + buf_num("FTBALAP") <= buf_num("AMTBALAP") && no_exemption) {
+    buf_set("SZHALAP", buf_num("TBALAP"));
+  }
+  // 2. the tax
+  buf_set("SZHADO", JARSZ(buf_num("SZHALAP"), szhasz));
+  // 3. cap of the allowance base
+  const double absence = buf_num("BSZABSAG") + buf_num("TAPPENZ") + buf_num("TGYS") + buf_num("GYED");
+  double g = buf_num("BREND") + buf_num("HALLGJOV") - absence;
+  if (!p.pensioner && employment_type(p, "K") && g + buf_num("BSZABSAG") <= buf_num("AMTBALAP") && no_exemption)
+    g = buf_num("AMTBALAP");
+  double k = 1;
+  // 4. the allowance
+  const std::string code = trimmed(emp_text("ESZHK"));
+  if (!code.empty() && run_text("VESZHK").find(xbase::padl(code, 2) + ",") != std::string::npos) {
+    const std::string feor = trimmed(emp_text("FEOR"));
+    bool ok = false;
+    double base = std::min(minber, g);
+    if (code == "17") {
+      ok = true;
+      base = std::min(4 * minber, g);
+    } else if (code == "18") {
+      ok = feor.starts_with("9");
+    } else if (code == "19") {
+      ok = feor.starts_with("61") || feor == "7333" || feor == "8421";
+    } else if (code == "20") {
+      ok = period_covers("MEPRE1K", "MEPRE1V");
+    } else if (code == "40") {
+      ok = period_covers("MEPRE2K", "MEPRE2V");
+    } else if (code == "21") {
+      ok = period_covers("HGYNM1K", "HGYNM1V");
+    } else if (code == "41") {
+      ok = period_covers("HGYNM2K", "HGYNM2V");
+    } else if (code == "22") {
+      const std::int32_t start = emp_date("REHABKK"), end = emp_date("REHABKV");
+      const xbase::Ymd s = xbase::split_date(start);
+      ok = start != 0 && s.y * 100 + s.m <= payroll_year() * 100 + payroll_month() &&
+           (end == 0 || end > first_of_month());
+      base = std::min(2 * minber, g);
+    } else if (code == "23") {
+      ok = p.fogvisz == "K";
+      base = std::min(R(run_num("KFGBMIN") * 1.3), g);
+    } else if (code == "24") {
+      ok = period_covers("PHDKFFK", "PHDKFFV");
+      base = std::min(2 * minber, g);
+    } else if (code == "25") {
+      ok = period_covers("DOKKPZK", "DOKKPZV");
+      base = std::min(2 * minber, g);
+    }
+    if (ok) {
+      const double rate = run_num("KSZHK" + code);
+      buf_set("ESZHALAP", base);
+      buf_set("ESZHKEDV", JARSZ(base, rate));
+      if (rate != szhasz) k = 2;
+    }
+  }
+  // 5. small business tax months
+  const std::string kivk = trimmed(run_text("KIVK")), kivv = trimmed(run_text("KIVV"));
+  const int ho = payroll_month();
+  if (!kivk.empty() && std::atoi(kivk.c_str()) <= ho && ho <= std::atoi(kivv.c_str())) {
+    buf_set_text("KIVA", "I");
+    const double own = p.pensioner ? 0 : buf_num("SZHALAP") - R(buf_num("ESZHALAP") / k);
+    buf_set("KIVALAP", own + R(buf_num("EMJALAP") * run_num("KJAKIE")) + buf_num("BKJALAP"));
+    for (const char* f : {"SZHADO", "SZHALAP", "ESZHKEDV", "ESZHALAP", "BKJSZHA", "EMJSZHA"}) buf_set(f, 0);
+    out->shown.push_back({24, std::string("Kiva alap:") + amount_text(buf_num("KIVALAP"))});
+  } else {
+    out->shown.push_back({24, std::string("Szhadó alap:"_852) + amount_text(buf_num("SZHALAP"))});
+    if (buf_num("ESZHALAP") != 0)
+      out->shown.push_back({25, std::string("szha kedv.alap:") + amount_text(buf_num("ESZHALAP"))});
+    out->shown.push_back(
+        {25, std::string("     szhadó:"_852) + amount_text(buf_num("SZHADO") - buf_num("ESZHKEDV"))});
+    buf_add("APASZKT", JARSZ(buf_num("APASZAB"), szhasz));
+  }
+}
+
+void kata_tax() {
+  const std::string evas = trimmed(emp_text("EVAS"));
+  double tax = 0;
+  if (evas == "V") tax = 75000;
+  if (evas == "K") tax = 50000;
+  if (evas == "L") tax = 25000;
+  buf_set("KATA", tax);
+}
+
+void contributions(const Payee& p) {
+  buf_set("GYEDNYUG", JARSZ(buf_num("GYED"), run_num("KNYJSZ")));
+  buf_set("NYJARA", JARSZ(buf_num("NYUGALAP"), run_num("KNYJSZ")));
+  if (p.fogvisz == "8") {
+    buf_set("TEBJAR", JARSZ(buf_num("TEBALAP"), run_num("KBTEJ")));
+    buf_set("PEBJAR", JARSZ(buf_num("PEBALAP"), run_num("KBPEJ")));
+    return;
+  }
+  const double rate = run_num("KTBJSZ");
+  if (buf_num("KTBALAP") > 0 && buf_num("TBALAP") > 0)
+    buf_set("MTBJAR", JARSZ(buf_num("TBALAP") - buf_num("KTBALAP") + buf_num("FTBALAP"), rate));
+  buf_set("TBJAR", JARSZ(buf_num("TBALAP"), rate));
+  buf_set("FTBJAR", JARSZ(buf_num("FTBALAP"), rate));
+}
+
+void union_fee() {
+  const double s = buf_num("BREND") - buf_num("BSZABSAG") - buf_num("TAPPENZ") - buf_num("TGYS") - buf_num("GYED");
+  const std::string kind = trimmed(emp_text("SZAKSZERV"));
+  double fee = 0;
+  if (kind == "K") fee = 10;
+  if (kind == "G") fee = 500;
+  if (kind == "F") fee = R(s * 0.005);
+  if (kind == "M") fee = std::min(R(s * 0.01), 300.0);
+  if (kind == "L") fee = std::min(R(s * 0.01), 500.0);
+  if (kind == "I") fee = R(s * 0.01);
+  buf_set("SZDIJ", fee);
+  buf_add("OREND", -fee);
+  buf_add("BREND", -fee);
+}
+
+void under_25_30() {
+  const double benefits = buf_num("TAPPENZ") + buf_num("TGYS") + buf_num("GYED");
+  if (buf_text("A25S") == "I") {
+    const double own = emp_num("F25R");
+    buf_set("A25KORL", own != 0 ? own : run_num("KF25KH"));
+    buf_set("A25ALAP", std::min(buf_num("A25ALAP") + benefits, buf_num("A25KORL")));
+  }
+  if (buf_text("A30S") == "I") buf_add("A30ALAP", benefits);
+}
+
+SameTaxpayer same_taxpayer(const std::string& exclusions) {
+  SameTaxpayer h;
+  if (buf_text("MJV") == "M") return h;
+  const std::string adoszam = trimmed(buf_text("ADOSZAM"));
+  if (adoszam.empty()) return h;
+  const std::string ho = month_code();
+  const auto excluded = [&](const std::string& szemszam) {
+    const std::string s = trimmed(szemszam);
+    return !s.empty() && exclusions.find(s + ",") != std::string::npos;
+  };
+  {
+    Borrowed e("eseti", store::dirs().company, "eseti");
+    if (dbf::Table* t = e.table()) {
+      const std::uint32_t keep = t->recno();
+      for (std::uint32_t r : tax_index().records(*t, adoszam)) {
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const RecordReader rec{*t};
+        if (trimmed(rec.text("ADOSZAM")) != adoszam) continue;  // changed since the index was made
+        const std::string month = rec.text("HONAP");
+        if (month > ho || rec.text("MJV") == "M" || excluded(rec.text("SZEMSZAM"))) continue;
+        h.entitlement += rec.num("CSALKEDV");
+        h.used += rec.num("ERVCSALK");
+        const std::size_t i = pay_title_index(rec.text("ESEJC"));
+        if (i == codes::kNotFound || month != ho) continue;
+        const std::string mode = JADOZ(i);
+        if (mode == "BKJ") continue;
+        if (mode == "ÖBA"_852 || mode == "ÖBK"_852 || mode == "ÖNA"_852 || mode == "ÖNK"_852 || mode == "ÖÖA"_852 ||
+            mode == "ÖÖK"_852 || mode == "ÖEA"_852) {
+          const std::string jell = trimmed(title_column("JJELL", i));
+          (jell.size() == 1 && in_set(jell, "1345") ? h.regular : h.nonregular) += rec.num("ESEALAP");
+        }
+        h.netakalap += rec.num("NETAKALAP");
+        h.a25korl += rec.num("A25KORL");
+        h.a25alap += rec.num("A25ALAP");
+        h.a30alap += rec.num("A30ALAP");
+        h.eloleg += rec.num("ELOLEG");
+        buf_add("ESERVCSK", rec.num("ERVCSALK"));
+      }
+      if (keep != 0) t->go_to(keep);
+    }
+  }
+  {
+    Borrowed m("rendsz", store::dirs().company, "rendsz");
+    if (dbf::Table* t = m.table()) {
+      const std::uint32_t keep = t->recno();
+      const double back = 1 / (run_num("KSZJASZ") * 0.01);
+      const std::string me = trimmed(buf_text("SZEMSZAM")), my_ah = buf_text("AH");
+      for (std::uint32_t r : tax_index().records(*t, adoszam)) {
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const RecordReader rec{*t};
+        if (trimmed(rec.text("ADOSZAM")) != adoszam) continue;
+        const std::string month = rec.text("HONAP");
+        // The record being edited is this buffer, not one of the others.
+        if (trimmed(rec.text("SZEMSZAM")) == me && month == ho && rec.text("AH") == my_ah) continue;
+        if (month > ho || rec.text("MJV") == "M" || excluded(rec.text("SZEMSZAM"))) continue;
+        h.entitlement += rec.num("CSALKEDV");
+        h.used += rec.num("ERVCSALK");
+        for (const char* f : {"CSJKTB", "CSJKT", "CSJKP", "CSJKN", "CSJKG"}) h.used += R(rec.num(f) * back);
+      }
+      if (keep != 0) t->go_to(keep);
+    }
+  }
+  return h;
+}
+
+void tax_advance(const SameTaxpayer& h) {
+  buf_set("FVCSALK", std::max(h.entitlement - h.used, 0.0));
+  const double cap = run_num("KF25KH");
+  buf_set("OVANETAKA", h.netakalap + buf_num("NETAKALAP"));
+  buf_set("OVAA25KOR", std::min(h.a25korl + buf_num("A25KORL"), cap));
+  buf_set("OVAA25ALA", std::min(h.a25alap + buf_num("A25ALAP"), buf_num("OVAA25KOR")));
+  buf_set("A25ALAP", std::max(buf_num("OVAA25ALA") - h.a25alap, 0.0));
+  buf_set("OVAA30ALA", std::min(h.a30alap + buf_num("A30ALAP"), cap));
+  buf_set("A30ALAP", std::max(buf_num("OVAA30ALA") - h.a30alap, 0.0));
+  buf_set("OVAALAP", h.regular + h.nonregular + buf_num("OREND") + buf_num("ONEMR"));
+  const double taxable = buf_num("OVAALAP") - buf_num("OVANETAKA");
+  buf_set("A25ALAP", std::max(std::min(buf_num("A25ALAP"), taxable), 0.0));
+  buf_set("A30ALAP", std::max(std::min(buf_num("A30ALAP"), taxable), 0.0));
+  buf_set("ERVEHK",
+          std::max(std::min(buf_num("EHKEDV"), taxable - buf_num("A25ALAP") - buf_num("A30ALAP") - buf_num("RKEDV")),
+                   0.0));
+  const double after_exempt = taxable - buf_num("OVAA25ALA") - buf_num("OVAA30ALA") - buf_num("RKEDV") - buf_num("ERVEHK");
+  buf_set("ERVCSALK", std::max(std::min(buf_num("CSALKEDV") + buf_num("FVCSALK"), after_exempt), 0.0));
+  buf_set("ELOALAP", std::max(after_exempt - buf_num("ERVCSALK"), 0.0));
+  buf_set("ELOLEG", std::max(R(buf_num("ELOALAP") * run_num("KSZJASZ") * 0.01) - h.eloleg, 0.0));
+}
+
+void family_contribution_allowance(const Payee& p) {
+  const double claim = buf_num("CSALKEDV") + buf_num("FVCSALK");
+  buf_set("CSJKALAP", buf_num("ERVCSALK") >= claim ? 0 : claim - buf_num("ERVCSALK"));
+  const std::string csnh = trimmed(buf_text("CSNH")), until = trimmed(buf_text("CSJKNHO"));
+  const bool before_end = until.empty() || payroll_month() < std::atoi(until.c_str());
+  if (!(csnh.size() == 1 && in_set(csnh, "123")) || !before_end || buf_num("CSJKALAP") <= 0) return;
+  const double szjasz = run_num("KSZJASZ");
+  buf_set("CSJK", R(buf_num("CSJKALAP") * szjasz * 0.01));
+  const bool partner = p.fogvisz.size() == 1 && in_set(p.fogvisz, run_text("TVALLF") + run_text("EVALLF"));
+  buf_set("CSJKERV", partner ? std::min(buf_num("CSJK"), R(buf_num("ALAPBER") * run_num("KTBJSZ") * 0.01))
+                             : buf_num("CSJK"));
+  double u = buf_num("CSJKERV");
+  if (u <= 0) return;
+  const double top_up = buf_num("MTBJAR");
+  double own = buf_num("TBJAR") - top_up;
+  if (own >= u) {
+    own -= u;
+    buf_set("CSJKTB", u);
+    u = 0;
+  } else if (own > 0) {
+    buf_set("CSJKTB", own);
+    u -= own;
+    own = 0;
+  }
+  buf_set("TBJAR", own + top_up);
+  if (u > 0) {
+    const double gyed = buf_num("GYEDNYUG");
+    if (gyed >= u) {
+      buf_set("GYEDNYUG", gyed - u);
+      buf_set("CSJKG", u);
+    } else if (gyed > 0) {
+      buf_set("CSJKG", gyed);
+      buf_set("GYEDNYUG", 0);
+    }
+  }
+}
+
+bool proportional_service_time(const Payee& p, int days) {
+  buf_set_text("ASZI", " ");
+  if (trimmed(buf_text("FMIDO")) == "T" || !employment_type(p, "KV")) return false;
+  const std::int32_t first = first_of_month(), last = first + days - 1;
+  const std::int32_t from = buf_date("HJVKEZD"), to = buf_date("HJVVEG");
+  int outside = 0;
+  if (from > first && from <= last) outside += from - first;
+  if (to != 0 && to >= first && to < last) outside += last - to;
+  const double b = days -
+                   (buf_num("TBNAP") + buf_num("TAPBTLAN") + buf_num("FIZNEL") + buf_num("BTLAN") + buf_num("BSZ") +
+                    buf_num("NBSZ")) -
+                   outside;
+  const double q = buf_num("NYUGALAP") + buf_num("TBALAP"), hmin = run_num("KHMINBER"), min = run_num("KMINBER");
+  bool below = false;
+  double s = 0;
+  if (b == days) {
+    below = q < hmin;
+    s = min == 0 ? 0 : std::trunc(days * q / min + 0.99);
+  } else {
+    const double limit = hmin / 30 * b;
+    below = q < limit;
+    s = limit == 0 ? 0 : std::trunc(b * q / limit + 0.99);
+  }
+  const std::string fvisz = xbase::padr(trimmed(emp_text("FVISZ")), 3);
+  const bool pensioner_kind = (fvisz == "20 " || fvisz == "91 ") && p.pensioner;
+  if (!below || s == 0 || pensioner_kind) return false;
+  buf_set_text("ASZI", "I");
+  return true;
+}
+
+CalcResult BERSZAMIT() {
+  CalcResult out;
+  reset_results();                                       // 1
+  const Payee p = payee_from_employee();                 // 2
+  apply_pay_items(p);                                    // 3
+  for (int n = 1; n <= 8; ++n) {
+    const std::size_t i = pay_title_index(buf_text("POT" + std::to_string(n)));
+    if (i == codes::kNotFound) continue;
+    out.shown.push_back({11 + n, title_column("JJOGCIM", i) + " " + title_column("JJCNEV", i).substr(0, 30) +
+                                     " " + amount_text(buf_num("POTLEK" + std::to_string(n)))});
+  }
+  out.shown.push_back(                                   // 4
+      {20, std::string("alap:") + amount_text(buf_num("BREND") + buf_num("HALLGJOV") - buf_num("BSZABSAG"))});
+  add_health_benefits();                                 // 5
+  limit_to_ekho(p);                                      // 6
+  std::string exclusions;                                // 7
+  double entitlement = 0, used = 0;
+  if (!brought_forward(&exclusions, &entitlement, &used)) return out;
+  ekho_contributions();                                  // 8
+  const UninsuredDays u = uninsured_days();              // 9
+  if (emp_num("MIDO") == 0 && !in_set(p.fogvisz, run_text("NKMIDO")))  // 10
+    store::message("Hiányzik a munkaidő a törzsből!"_852);
+  const int days = xbase::days_in_month(payroll_year(), payroll_month());
+  minimum_contribution_base(p, days, u);                 // 11
+  social_contribution_tax(p, days, u, &out);             // 12
+  kata_tax();                                            // 13
+  contributions(p);                                      // 14, 15
+  union_fee();                                           // 16
+  under_25_30();                                         // 17
+  SameTaxpayer h = same_taxpayer(exclusions);            // 18
+  if (buf_text("MJV") != "M") {
+    h.entitlement += entitlement;
+    h.used += used;
+  }
+  tax_advance(h);                                        // 19, 20
+  family_contribution_allowance(p);                      // 21
+  const bool partner = in_set(p.fogvisz, run_text("TVALLF") + run_text("EVALLF"));  // 22
+  if (!partner && buf_num("SZDIJ") != 0)
+    out.shown.push_back({10, std::string("Érdekképv.tdíj:"_852) + amount_text(buf_num("SZDIJ"))});
+  out.shown.push_back({11, std::string("Nyugdíjjárulék:"_852) + amount_text(buf_num("NYJARA") + buf_num("GYEDNYUG"))});
+  if (p.fogvisz == "8") {
+    out.shown.push_back({12, std::string("Term.e.bizt.járulék:"_852) + amount_text(buf_num("TEBJAR"))});
+    out.shown.push_back({13, std::string("Pénz.e.bizt.járulék:"_852) + amount_text(buf_num("PEBJAR"))});
+  } else {
+    out.shown.push_back({12, std::string("Társ.bizt. járulék:"_852) +
+                                 amount_text(buf_num("TBJAR") - buf_num("MTBJAR") + buf_num("FTBJAR"))});
+  }
+  out.shown.push_back({15, std::string("Szja előleg:"_852) + amount_text(buf_num("ELOLEG"))});
+  if (proportional_service_time(p, days))                // 23
+    out.shown.push_back({24, std::string("Arányos szolg.idő sz:"_852) + "I"});
+  if (buf_num("BKJADO") != 0)                            // 24
+    out.shown.push_back({26, std::string("Bkj adó:"_852) + amount_text(buf_num("BKJADO")) + " szha:" +
+                                 amount_text(buf_num("BKJSZHA"))});
+  if (buf_num("MTBJAR") != 0) out.shown.push_back({27, std::string("M-i tbj:") + amount_text(buf_num("MTBJAR"))});
+  if (buf_num("EMJADO") != 0)
+    out.shown.push_back({27, std::string("Emj adó:"_852) + amount_text(buf_num("EMJADO")) + " szha:" +
+                                 amount_text(buf_num("EMJSZHA"))});
+  out.complete = true;                                   // 25
+  return out;
+}
+
+void ELLENOR() { store::message("ELLENOR"); }
+
+}  // namespace payroll

@@ -1,0 +1,69 @@
+// The tax and contribution calculation of one monthly record: from the pay
+// items of the record buffer (X + field of rendsz) to the bases, the tax
+// advance, the contributions, the social contribution tax and the gross
+// payable amount, and the consistency check of the payroll tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "payroll/tax.h"
+
+namespace payroll {
+
+// A text the screen shows after the calculation, on its row.
+struct Shown {
+  int row;
+  std::string text;
+};
+
+struct CalcResult {
+  // False when the calculation stopped before its end (the brought-forward
+  // table would not open): the buffer holds partial figures and the record
+  // must not be accepted until it is calculated again.
+  bool complete = false;
+  std::vector<Shown> shown;
+};
+
+// BERSZAMIT on the record buffer, the current employee (dolgozo), the
+// loaded pay titles and the run's named values. Messages go through
+// store::message; a configuration error of the pay titles ends the program.
+CalcResult BERSZAMIT();
+
+// The single steps, in the order BERSZAMIT runs them.
+void reset_results();                        // step 1
+void apply_pay_items(const Payee& p);        // step 3
+void add_health_benefits();                  // step 5
+void limit_to_ekho(const Payee& p);          // step 6
+// Step 7: the other personal numbers of the brought-forward record as the
+// exclusion list ("a,b,"); false (message shown) when hozott would not open.
+bool brought_forward(std::string* exclusions, double* entitlement, double* used);
+void ekho_contributions();                   // step 8
+struct UninsuredDays {
+  int n1 = 0, n2 = 0;
+};
+UninsuredDays uninsured_days();              // step 9
+// Step 11; D is the calendar days of the month.
+void minimum_contribution_base(const Payee& p, int days, const UninsuredDays& u);
+void social_contribution_tax(const Payee& p, int days, const UninsuredDays& u, CalcResult* out);  // step 12
+void kata_tax();                             // step 13
+void contributions(const Payee& p);          // steps 14, 15
+void union_fee();                            // step 16
+void under_25_30();                          // step 17
+// Step 18: the other records of the same tax number.
+struct SameTaxpayer {
+  double entitlement = 0, used = 0;
+  double regular = 0, nonregular = 0;  // intra-month income of this month
+  double netakalap = 0, a25korl = 0, a25alap = 0, a30alap = 0, eloleg = 0;
+};
+SameTaxpayer same_taxpayer(const std::string& exclusions);
+void tax_advance(const SameTaxpayer& h);     // steps 19, 20
+void family_contribution_allowance(const Payee& p);  // step 21
+// Step 23; true when proportional service time applies.
+bool proportional_service_time(const Payee& p, int days);
+
+// ELLENOR: the consistency check of the employee, monthly and intra-month
+// tables; every finding is a message that waits for a key.
+void ELLENOR();
+
+}  // namespace payroll
