@@ -1,0 +1,648 @@
+#include "payroll/base_pay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "codes/loaders.h"
+#include "codes/tables.h"
+#include "dbf/names.h"
+#include "dbf/table.h"
+#include "store/session.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+using namespace xbase::literals;
+
+namespace payroll {
+
+namespace {
+
+using xbase::Value;
+
+xbase::Memvars& mv() { return xbase::Memvars::global(); }
+
+double ROUND(double x, int n) { return xbase::round_half_away(x, n); }
+// Division by zero gives 0, as everywhere in the payroll.
+double div0(double a, double b) { return b == 0 ? 0 : a / b; }
+// Amounts compared as a person reads them (two decimals at most).
+bool same(double a, double b) { return ROUND(a, 2) == ROUND(b, 2); }
+
+std::string trimmed(std::string_view s) { return std::string(xbase::alltrim(s)); }
+
+// ---- named values ------------------------------------------------------------
+
+double named_number(std::string_view name) {
+  const Value* v = mv().find(name);
+  return v && v->type == xbase::Type::Num ? v->num : 0;
+}
+std::string named_text(std::string_view name) {
+  const Value* v = mv().find(name);
+  return v && (v->type == xbase::Type::Char || v->type == xbase::Type::Memo) ? v->str : std::string();
+}
+bool named_flag(std::string_view name) {
+  const Value* v = mv().find(name);
+  return v && v->type == xbase::Type::Logical && v->log;
+}
+
+// ---- the record buffer ------------------------------------------------------
+
+double buf(std::string_view field) { return named_number("X" + std::string(field)); }
+std::string buf_text(std::string_view field) { return named_text("X" + std::string(field)); }
+// Keeps the slot's width and decimals when it has them (PUBI declared it).
+void set_buf(std::string_view field, double n, int dec = 0) {
+  Value& slot = mv().slot("X" + std::string(field)).value;
+  if (slot.type == xbase::Type::Num) {
+    slot.num = n;
+  } else {
+    slot = Value::number(n, dec);
+  }
+}
+void set_buf_text(std::string_view field, std::string_view s) {
+  mv().set("X" + std::string(field), Value::text(s));
+}
+
+// ---- the employee's record (alias dolgozo) ------------------------------------
+
+dbf::Table* employee_table() {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.area_of("dolgozo");
+  if (area == 0) return nullptr;
+  dbf::Table* t = wa.table(area);
+  return t && !t->eof() ? t : nullptr;
+}
+std::string emp_text(std::string_view field) {
+  dbf::Table* t = employee_table();
+  if (!t) return {};
+  const int i = t->field_index(field);
+  if (i < 0) return {};
+  Value v;
+  if (t->get(i, v) != dbf::Status::kOk) return {};
+  return v.str;
+}
+double emp_number(std::string_view field) {
+  dbf::Table* t = employee_table();
+  if (!t) return 0;
+  const int i = t->field_index(field);
+  return i < 0 ? 0 : t->get_number(i);
+}
+std::int32_t emp_date(std::string_view field) {
+  dbf::Table* t = employee_table();
+  if (!t) return 0;
+  const int i = t->field_index(field);
+  if (i < 0) return 0;
+  Value v;
+  if (t->get(i, v) != dbf::Status::kOk) return 0;
+  return v.date;
+}
+
+std::string wage_form() { return trimmed(emp_text("BERFORMA")); }
+double daily_hours() { return emp_number("MIDO"); }
+
+// Members of partnerships and sole proprietors (TVALLF + EVALLF).
+bool partner_or_sole_trader() {
+  const std::string code = trimmed(emp_text("FOGVISZ"));
+  if (code.empty()) return false;
+  const std::string set = named_text("TVALLF") + named_text("EVALLF");
+  return set.find(code) != std::string::npos;
+}
+
+int payroll_month() { return std::atoi(trimmed(named_text("HO")).c_str()); }
+
+// ---- tables read by the calculation --------------------------------------------
+
+// A table of the run when it is open under `alias`, else the file opened
+// read-only for the look (closed when the holder goes).
+struct TableRef {
+  dbf::Table* table = nullptr;
+  std::unique_ptr<dbf::Table> own;
+  std::uint32_t keep = 0;
+  ~TableRef() {
+    if (table && !own && keep != 0) table->go_to(keep);
+  }
+};
+bool open_table(std::string_view alias, const std::string& path, TableRef* ref) {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = alias.empty() ? 0 : wa.area_of(alias);
+  if (area != 0 && wa.table(area)) {
+    ref->table = wa.table(area);
+    ref->keep = ref->table->recno();
+    return true;
+  }
+  const std::string found = dbf::find_existing(path);
+  if (found.empty()) return false;
+  dbf::Status st;
+  std::string error;
+  ref->own = dbf::Table::open(found, dbf::OpenOptions{true, true}, &st, &error);
+  ref->table = ref->own.get();
+  return ref->table != nullptr;
+}
+
+std::string field_text(dbf::Table& t, int i) {
+  if (i < 0) return {};
+  Value v;
+  return t.get(i, v) == dbf::Status::kOk ? v.str : std::string();
+}
+double field_number(dbf::Table& t, int i) { return i < 0 ? 0 : t.get_number(i); }
+
+// Visits the records of one employee: by the personal-number index when it
+// controls the table, else through the whole table.
+template <typename Fn>
+void for_employee(dbf::Table& t, std::string_view szemszam, Fn fn) {
+  const int f_szem = t.field_index("SZEMSZAM");
+  if (f_szem < 0) return;
+  const std::string key = trimmed(szemszam);
+  if (key.empty()) return;
+  const bool by_index =
+      t.order() > 0 && xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) == "SZEMSZAM";
+  if (by_index) {
+    t.seek(Value::text(key));
+    if (!t.found()) return;
+    for (; !t.eof() && trimmed(field_text(t, f_szem)) == key; t.skip(1))
+      if (!t.deleted()) fn(t);
+    return;
+  }
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+    if (!t.deleted() && trimmed(field_text(t, f_szem)) == key) fn(t);
+}
+
+// The year directory of the previous year beside this year's.
+std::string previous_year_table(std::string_view stem) {
+  std::filesystem::path company(store::dirs().company.empty() ? "." : store::dirs().company);
+  company = company.lexically_normal();
+  if (!company.has_filename()) company = company.parent_path();
+  const std::string elev = trimmed(named_text("ELEV"));
+  const std::string ee = trimmed(named_text("EE"));
+  const std::string dir = (company.parent_path() / elev).string();
+  return store::file_in(dir, std::string(stem) + ee + ".dbf");
+}
+
+// ---- the supplement part of the absence fee ---------------------------------------
+
+struct Reference {
+  double worked_hours = 0;  // R
+  double paid_hours = 0;    // W
+  double shift_pay = 0;     // S1
+  double shift_hours = 0;   // H1
+  double oncall_pay = 0;    // S2
+  double oncall_hours = 0;  // H2
+  int records = 0;          // M
+};
+
+// Adds the records of the employee in `months` ("01".."12") of table `t`.
+void add_reference(dbf::Table& t, std::string_view szemszam, const std::set<std::string>& months, double mido,
+                   Reference* r) {
+  if (months.empty()) return;
+  const int f_honap = t.field_index("HONAP");
+  auto num = [&t](std::string_view f) { return field_number(t, t.field_index(f)); };
+  for_employee(t, szemszam, [&](dbf::Table& rec) {
+    if (!months.count(trimmed(field_text(rec, f_honap)))) return;
+    r->worked_hours += num("LEORA");
+    // NEMLEDN counts only where the table has it (num gives 0 otherwise).
+    const double days = num("LENAP") + num("FIZUNN") + num("SZABAD") + num("FIZELTAV") + num("APSZ") + num("APS2") +
+                        num("SZUSZ") + num("BSZ") + num("NEMLEDN");
+    r->paid_hours += days * mido;
+    r->records += 1;
+    bool shift = false, oncall = false;
+    for (int n = 1; n <= 8; ++n) {
+      const std::string code = trimmed(field_text(rec, rec.field_index("POT" + std::to_string(n))));
+      const double amount = num("POTLEK" + std::to_string(n));
+      if (code.empty() || amount == 0) continue;
+      const std::string tvd = pay_title_text("JTVD", code);
+      if (tvd == "1") {
+        r->shift_pay += amount;
+        shift = true;
+      } else if (tvd == "2") {
+        r->oncall_pay += amount;
+        oncall = true;
+      }
+    }
+    // The hours of a record count once, however many of its slots hold a
+    // supplement of the kind: counting them per slot would double the share.
+    if (shift) r->shift_hours += num("MPOT3") + num("UTUL2") + num("MPOT2");
+    if (oncall) r->oncall_hours += num("UTUL1") + num("UGY40") + num("UGY50");
+  });
+}
+
+std::string two_digits(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
+
+double supplement_part() {
+  const int month = payroll_month();
+  if (month < 1 || month > 12) return 0;
+  // The six calendar months before the payroll month.
+  std::set<std::string> previous, current;
+  for (int back = 1; back <= 6; ++back) {
+    const int m = month - back;
+    if (m >= 1) {
+      current.insert(two_digits(m));
+    } else {
+      previous.insert(two_digits(m + 12));
+    }
+  }
+  const int year = std::atoi(trimmed(named_text("MUEV")).c_str());
+  const std::int32_t start = emp_date("JMVKEZD");
+  if (year > 0 && start != 0 && start >= xbase::make_date(year, 1, 1)) previous.clear();
+
+  const std::string szemszam = emp_text("SZEMSZAM");
+  const double mido = daily_hours();
+  Reference r;
+  if (!previous.empty()) {
+    const std::string path = previous_year_table("rendsz");
+    TableRef prev;
+    if (dbf::find_existing(path).empty() || !open_table("", path, &prev)) {
+      store::message(std::string("Nincs előző évi adatállomány a távolléti díjhoz! "_852) + path);
+    } else {
+      add_reference(*prev.table, szemszam, previous, mido, &r);
+    }
+  }
+  {
+    TableRef cur;
+    const std::string path = store::file_in(store::dirs().company, "rendsz" + trimmed(named_text("EV")) + ".dbf");
+    if (open_table("rendsz", path, &cur)) add_reference(*cur.table, szemszam, current, mido, &r);
+  }
+  if (r.worked_hours == 0) return 0;
+  double z = 0;
+  // The share is 0.3 (not one third), compared on the written-down value.
+  if (r.paid_hours > 0 && ROUND(r.shift_hours / r.paid_hours, 10) >= 0.3) z += r.shift_pay;
+  if (r.oncall_hours / std::max(r.records, 1) > 96) z += r.oncall_pay;
+  return ROUND(z / r.worked_hours, 2);
+}
+
+// ---- holidays covered by a benefit absence ------------------------------------------
+
+// 1 when an absence of the employee and month with a benefit reason covers
+// one of the month's paid holidays; 0 for supplementary records.
+bool holiday_on_benefit() {
+  if (!trimmed(buf_text("AH")).empty()) return false;
+  std::vector<std::string> holidays;
+  for (const char* name : {"FUNDAT1", "FUNDAT2"}) {
+    const std::string d = trimmed(named_text(name));
+    if (d.size() == 4) holidays.push_back(d);
+  }
+  if (holidays.empty()) return false;
+  TableRef k;
+  const std::string path = store::file_in(store::dirs().company, "kiesok" + trimmed(named_text("EV")) + ".dbf");
+  if (!open_table("kiesok", path, &k)) return false;
+  dbf::Table& t = *k.table;
+  const int f_honap = t.field_index("HONAP"), f_ok = t.field_index("KIESO"), f_k = t.field_index("KIESK"),
+            f_v = t.field_index("KIESV");
+  const std::string ho = trimmed(named_text("HO"));
+  static const std::set<std::string> reasons = {"11", "12", "13", "21", "22", "23"};
+  bool found = false;
+  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+    if (found || trimmed(field_text(rec, f_honap)) != ho) return;
+    if (!reasons.count(trimmed(field_text(rec, f_ok)))) return;
+    const std::string from = trimmed(field_text(rec, f_k)), to = trimmed(field_text(rec, f_v));
+    for (const std::string& d : holidays)
+      if (from <= d && d <= to) found = true;
+  });
+  return found;
+}
+
+// The sum of the employee's cost-centre amounts of the month.
+double cost_centre_amounts() {
+  TableRef l;
+  const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(named_text("EV")) + ".dbf");
+  if (!open_table("leorak", path, &l)) return 0;
+  dbf::Table& t = *l.table;
+  const int f_honap = t.field_index("HONAP"), f_tft = t.field_index("TFT");
+  const std::string ho = trimmed(named_text("HO"));
+  double sum = 0;
+  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+    if (trimmed(field_text(rec, f_honap)) == ho) sum += field_number(rec, f_tft);
+  });
+  return sum;
+}
+
+std::string_view zero_days_message() { return "A havi munkanap 0!"_852; }
+
+}  // namespace
+
+// ---- public -------------------------------------------------------------------
+
+MonthCalendar month_calendar() {
+  MonthCalendar c;
+  if (mv().defined("THAVINAP")) {
+    c.havinap = static_cast<int>(named_number("THAVINAP"));
+    c.fizunn = static_cast<int>(named_number("TFIZUNN"));
+    c.ossznap = static_cast<int>(named_number("TOSSZNAP"));
+    return c;
+  }
+  const int m = payroll_month();
+  const auto& months = codes::calendar_months();
+  if (m >= 1 && static_cast<std::size_t>(m) <= months.size()) {
+    const codes::MonthDays& md = months[static_cast<std::size_t>(m - 1)];
+    c.havinap = md.havinap;
+    c.fizunn = md.fizunn;
+    c.ossznap = md.ossznap;
+  }
+  return c;
+}
+
+std::size_t pay_title_index(std::string_view code) {
+  const std::string c = trimmed(code);
+  const auto* codes_col = codes::column("JJOGCIM");
+  if (c.empty() || !codes_col) return codes::kNotFound;
+  for (std::size_t i = 0; i < codes_col->size(); ++i)
+    if (trimmed((*codes_col)[i].str) == c) return i;
+  return codes::kNotFound;
+}
+
+std::string pay_title_text(std::string_view column, std::string_view code) {
+  const std::size_t i = pay_title_index(code);
+  const auto* col = codes::column(column);
+  if (i == codes::kNotFound || !col || i >= col->size()) return {};
+  return trimmed((*col)[i].str);
+}
+
+bool TAVDIJSZAM() {
+  set_buf("ETAVDIJ", 0, 2);
+  set_buf("TAVDPOT", 0, 2);
+  const std::string form = wage_form();
+  const double mido = daily_hours();
+  if (form == "1") {
+    double standing = 0;
+    for (int n = 1; n <= 8; ++n) {
+      const double amount = emp_number("POTMERT" + std::to_string(n));
+      if (amount != 0 && pay_title_text("JTVD", emp_text("POT" + std::to_string(n))) == "3") standing += amount;
+    }
+    const MonthCalendar cal = month_calendar();
+    const bool net_of_holidays = trimmed(named_text("MEMLNO")) == "I" || !trimmed(emp_text("IK")).empty();
+    const double hours = (net_of_holidays ? cal.havinap - cal.fizunn : cal.havinap) * mido;
+    set_buf("ETAVDIJ", ROUND(div0(emp_number("HAVIBER") + standing, hours), 2), 2);
+  } else if (form == "2" || form == "3") {
+    set_buf("ETAVDIJ", emp_number("ORABER"), 2);
+  }
+  if (trimmed(emp_text("TVDP")) == "I") {
+    const double z = supplement_part();
+    if (z != 0) set_buf("TAVDPOT", z, 2);
+  }
+  if (buf("OTAVDIJ") == 0) set_buf("OTAVDIJ", ROUND(buf("ETAVDIJ") + buf("TAVDPOT"), 2), 2);
+  return true;
+}
+
+bool absence_fee_overridden() { return !same(buf("OTAVDIJ"), buf("ETAVDIJ") + buf("TAVDPOT")); }
+
+bool ALAP() {
+  const std::string form = wage_form();
+  const bool partner = partner_or_sole_trader();
+  const MonthCalendar cal = month_calendar();
+  const double haviber = emp_number("HAVIBER"), oraber = emp_number("ORABER"), mido = daily_hours();
+  const bool memlno = trimmed(named_text("MEMLNO")) == "I";
+  const bool frame = buf("IKH") != 0;
+  const double lenap = buf("LENAP"), elszo = buf("ELSZO");
+
+  // B. The base wage.
+  if (form == "1" && !partner) {
+    double alap = 0;
+    if (buf("HMNAP") == 0) {
+      store::message(zero_days_message());
+    } else if (frame) {
+      const double o = (cal.havinap - cal.fizunn) * mido;
+      alap = same(elszo, o) ? haviber : ROUND(div0(elszo * haviber, o), 0);
+    } else if (memlno) {
+      alap = ROUND(div0(haviber * lenap, cal.havinap - cal.fizunn), 0);
+    } else {
+      alap = ROUND(div0(haviber * lenap, cal.havinap), 0);
+    }
+    set_buf("ALAPBER", alap);
+  } else if (form == "1") {
+    set_buf("ALAPBER", lenap == cal.ossznap ? haviber : ROUND(haviber * lenap / 30, 0));
+  } else if (form == "2") {
+    if (named_flag("CKTGOSZT")) {
+      set_buf("ALAPBER", cost_centre_amounts());
+    } else if (frame) {
+      set_buf("ALAPBER", ROUND(elszo * oraber, 0));
+    } else {
+      set_buf("ALAPBER", ROUND(buf("LEORA") * oraber, 0));
+    }
+  }
+  set_buf("ALAPBER", std::max(buf("ALAPBER"), 0.0));
+
+  // C. The absence pays; a pay no branch computes is 0.
+  const double otavdij = buf("OTAVDIJ"), etavdij = buf("ETAVDIJ");
+  const bool fee_as_computed = same(otavdij, etavdij);
+  const double kbetsz = named_number("KBETSZ");
+  double unnepb = 0, szaber = 0, fitber = 0, apaszab = 0, apasza2 = 0, szuszab = 0, bszabsag = 0;
+  const double bsz = buf("BSZ"), bszora = buf("BSZORA");
+  if (bszora != 0 && bszora != mido) {
+    bszabsag = ROUND(otavdij * bszora * kbetsz * 0.01, 0);
+  } else {
+    // The daily amount is rounded before it is multiplied.
+    bszabsag = bsz * ROUND(otavdij * mido * kbetsz * 0.01, 0);
+  }
+  const double mszkktd = ROUND(otavdij * buf("MSZKK") * kbetsz * 0.01, 0);
+
+  const double szabad = buf("SZABAD"), fizeltav = buf("FIZELTAV"), apsz = buf("APSZ"), aps2 = buf("APS2"),
+               szusz = buf("SZUSZ");
+  if (partner) {
+    // no further absence pay
+  } else if (form == "1") {
+    if (buf("HMNAP") == 0) store::message(zero_days_message());
+    const double alap = buf("ALAPBER");
+    const double o = ((memlno || frame) ? cal.havinap - cal.fizunn : cal.havinap) * mido;
+    const double rate = div0(haviber, o);
+    const double full = div0(o, mido);
+    // With MEMLNO the paid holidays are inside the base wage.
+    const double fizunn = memlno ? 0 : buf("FIZUNN");
+    if (!frame) {
+      if (fizunn > 0) {
+        unnepb = ROUND(rate * fizunn * mido, 0);
+        if (same(lenap + fizunn, full)) unnepb = haviber - alap;
+      }
+      double days = lenap + fizunn;
+      if (szabad != 0) {
+        szaber = ROUND(otavdij * szabad * mido, 0);
+        if (same(days + szabad, full) && fee_as_computed) szaber = haviber - alap - unnepb;
+      }
+      days += szabad;
+      if (fizeltav != 0) {
+        fitber = ROUND(otavdij * fizeltav * mido, 0);
+        if (same(days + fizeltav, full) && fee_as_computed) fitber = haviber - alap - unnepb - szaber;
+      }
+      days += fizeltav;
+      if (apsz != 0) {
+        apaszab = ROUND(otavdij * mido * apsz, 0);
+        if (same(days + apsz, full) && fee_as_computed && aps2 + szusz == 0)
+          apaszab = haviber - alap - unnepb - szaber - fitber;
+      }
+      if (aps2 != 0) apasza2 = ROUND(otavdij * mido * aps2 * 0.4, 0);
+      if (szusz != 0) szuszab = ROUND(otavdij * mido * szusz * 0.1, 0);
+      // Public workers' sick-leave pay is 70 % by law, whatever KBETSZ says.
+      if (trimmed(emp_text("FOGVISZ")) == "K") bszabsag = bsz * ROUND(otavdij * mido * 0.7, 0);
+    } else {
+      const double szabor = buf("SZABOR"), ftavor = buf("FTAVOR"), apaor = buf("APAOR");
+      if (szabor != 0) {
+        szaber = ROUND(otavdij * szabor, 0);
+        if (same(elszo + szabor, o) && fee_as_computed) szaber = haviber - alap;
+      }
+      if (ftavor != 0) {
+        fitber = ROUND(otavdij * ftavor, 0);
+        if (same(elszo + szabor + ftavor, o) && fee_as_computed) fitber = haviber - alap - szaber;
+      }
+      if (apaor != 0) {
+        apaszab = ROUND(otavdij * apaor, 0);
+        if (same(elszo + szabor + ftavor + apaor, o) && fee_as_computed) apaszab = haviber - alap - szaber - fitber;
+      }
+    }
+  } else if (form == "2" || form == "3") {
+    // Hours typed for a pay stand when they differ from one day's hours.
+    auto by_hours = [&](std::string_view hour_field, double days_count) {
+      const double hours = buf(hour_field);
+      return hours != 0 && hours != mido ? ROUND(otavdij * hours, 0) : ROUND(otavdij * mido * days_count, 0);
+    };
+    if (frame) {
+      const bool benefit = buf("MSZKK") != 0 || buf("MSZEB") != 0 || holiday_on_benefit();
+      unnepb = benefit ? 0 : ROUND(otavdij * cal.fizunn * mido, 0);
+    } else {
+      unnepb = by_hours("FIZUNO", buf("FIZUNN"));
+    }
+    szaber = by_hours("SZABOR", szabad);
+    fitber = by_hours("FTAVOR", fizeltav);
+    apaszab = by_hours("APAOR", apsz);
+    apasza2 = ROUND(otavdij * mido * aps2 * 0.4, 0);
+    szuszab = ROUND(otavdij * mido * szusz * 0.1, 0);
+  }
+  set_buf("UNNEPB", unnepb);
+  set_buf("SZABER", szaber);
+  set_buf("FITBER", fitber);
+  set_buf("APASZAB", apaszab);
+  set_buf("APASZA2", apasza2);
+  set_buf("SZUSZAB", szuszab);
+  set_buf("BSZABSAG", bszabsag);
+  set_buf("MSZKKTD", mszkktd);
+  set_buf("KIEG", szaber + apaszab + apasza2 + szuszab + fitber + mszkktd);
+  return true;
+}
+
+bool POTKER(double amount, std::string_view code, std::string_view name) {
+  const std::string c = trimmed(code);
+  if (amount == 0 || c.empty()) return true;
+  int slot = 0;
+  for (int n = 1; n <= 8 && slot == 0; ++n)
+    if (trimmed(buf_text("POT" + std::to_string(n))) == c) slot = n;
+  if (slot == 0) {
+    for (int n = 1; n <= 8 && slot == 0; ++n)
+      if (trimmed(buf_text("POT" + std::to_string(n))).empty()) slot = n;
+    if (slot == 0) {
+      store::message(std::string("Nincs hely a "_852) + std::string(name) + "nak !");
+      return true;
+    }
+    set_buf_text("POT" + std::to_string(slot), xbase::padr(c, 3));
+  }
+  set_buf("POTMERT" + std::to_string(slot), amount, 1);
+  return true;
+}
+
+bool ORABOLPOT() {
+  auto k = [](std::string_view f) { return named_number("K" + std::string(f)); };
+  if ((buf("TUL1") != 0 && k("TUL2") == 0) || (buf("TUL2") != 0 && k("TUL3") == 0))
+    store::message("Hiányzik a konstansokból a rendkívüli mvégz. %"_852);
+  if (buf("MPOT3") != 0 && k("MUSZAK3") == 0) store::message("Hiányzik a konstansokból a müszak %"_852);
+
+  const std::string form = wage_form();
+  const double mido = daily_hours();
+  double q = 0;
+  if (form == "1" && mido != 0) {
+    const double monthly = emp_number("HAVIBER") + emp_number("EMOZGO");
+    const bool full_time_8 = trimmed(emp_text("FMIDO")) == "T" && mido == 8;
+    q = ROUND(full_time_8 ? monthly / 174 : div0(monthly, 174 * mido / 8), 2);
+  } else if (form == "2" || form == "3") {
+    q = emp_number("ORABER");
+  } else {
+    return true;
+  }
+  struct Item {
+    double amount;
+    const char* code;
+    std::string_view name;
+  };
+  const Item items[] = {
+      {ROUND(buf("VASAR") * k("VASARN") * 0.01 * q, 0), "VAKOD", "vasárnapi pótlék"_852},
+      {ROUND(buf("MSZUN") * k("MSZUNI") * 0.01 * q, 0), "MSKOD", "munkaszün.napi pótlék"_852},
+      {ROUND(buf("MPOT3") * k("MUSZAK3") * 0.01 * q, 0), "MPKOD", "müszak pótlék"_852},
+      {ROUND(buf("UTUL2") * k("EJSZAKA") * 0.01 * q, 0), "EJKOD", "éjszakai pótlék"_852},
+      {ROUND(((buf("TUL1") * k("TUL2") + buf("TUL2") * k("TUL3") + buf("RKP50") * k("TUL4")) * 0.01 + buf("SZIDO")) * q,
+             0),
+       "TPKOD", "rk.mvégz. túlóra pótlék"_852},
+      {ROUND((buf("TULM1") * k("TULM1") + buf("TULM2") * k("TULM2") + buf("TULIK") * k("TULM1")) * 0.01 * q, 0),
+       "TMKOD", "rk.mvégz. túlmunka díj"_852},
+      {ROUND(buf("UTUL1") * k("KESZEN") * 0.01 * q, 0), "KEKOD", "készenlét pótlék"_852},
+      {ROUND((buf("UGY40") * k("UGYEL1") + buf("UGY50") * k("UGYEL2")) * 0.01 * q, 0), "UGKOD",
+       "ügyeleti pótlék"_852},
+  };
+  for (const Item& it : items) POTKER(it.amount, named_text(it.code), it.name);
+  return true;
+}
+
+double prorate_fixed_supplement(double amount, int rule) {
+  const double d = buf("HMNAP");
+  const double lenap = buf("LENAP"), nemledn = buf("NEMLEDN"), szabad = buf("SZABAD"), fizunn = buf("FIZUNN"),
+               apsz = buf("APSZ"), bsz = buf("BSZ"), fizeltav = buf("FIZELTAV");
+  const double rule3_days = lenap + nemledn + szabad + apsz + fizunn;
+  const double rule4_days = rule3_days + fizeltav;
+  switch (rule) {
+    case 2:
+      return lenap + nemledn + szabad + fizunn + apsz + bsz + fizeltav == 0 ? 0 : amount;
+    case 3:
+      return rule3_days >= 15 ? amount : 0;
+    case 4:
+      return ROUND(div0(amount * rule4_days, d), 0);
+    case 8:
+      return lenap + nemledn + fizunn >= 10 ? amount : 0;
+    case 10:
+      return ROUND(div0(amount * (lenap + nemledn), d), 0);
+    case 12:
+      return rule3_days >= 15 ? amount : ROUND(div0(amount * rule4_days, d), 0);
+    case 15:
+      return div0(buf("LEORA"), d * daily_hours()) > 0.5 ? amount : 0;
+    case 16:
+      return div0(lenap + nemledn, d) > 0.5 ? amount : 0;
+    case 19:
+      return (szabad + apsz + fizeltav <= 5 || bsz + buf("TBNAP") + buf("FIZNEL") <= 3) ? amount : 0;
+    case 21:
+      return ROUND(div0(amount * (lenap + nemledn + fizunn), d), 0);
+    case 22: {
+      const double days = lenap + fizunn + nemledn;
+      if (days >= 10) return amount;
+      return days >= 5 ? ROUND(amount * 0.5, 0) : 0;
+    }
+    default:
+      return amount;
+  }
+}
+
+bool FIXPOTSZ() {
+  const Value* kezs = mv().find("KEZS");
+  int rule = 0;
+  if (kezs && kezs->type == xbase::Type::Num) {
+    rule = static_cast<int>(kezs->num);
+  } else if (kezs) {
+    rule = static_cast<int>(xbase::val(xbase::alltrim(kezs->str)).num);
+  }
+  const Value* szami = mv().find("SZAMI");
+  const double amount = szami && szami->type == xbase::Type::Num ? szami->num : 0;
+  mv().set("SZAMI", Value::number(prorate_fixed_supplement(amount, rule)));
+  return true;
+}
+
+bool TELALLJ() {
+  if (wage_form() != "3") return true;
+  return !(buf("LENAP") + buf("LEORA") != 0 && buf("ALAPBER") == 0);
+}
+
+void register_base_pay_operations() {
+  ui::register_operation("TAVDIJSZAM", [] { return TAVDIJSZAM(); });
+  ui::register_operation("ALAP", [] { return ALAP(); });
+  ui::register_operation("ORABOLPOT", [] { return ORABOLPOT(); });
+  ui::register_operation("FIXPOTSZ", [] { return FIXPOTSZ(); });
+  ui::register_operation("TELALLJ", [] { return TELALLJ(); });
+}
+
+}  // namespace payroll

@@ -1,0 +1,73 @@
+// The pay items of the monthly record before taxes: the hourly absence fee,
+// the base wage of the month with the pays of paid absences, the computed
+// hour supplements and the proration of fixed supplements.
+//
+// Every routine works on the record buffer of the monthly record (the named
+// values "X" + field) and on the current record of the employee table
+// (alias dolgozo); the entry screen calls them as the validations of its
+// fields, and the tests call them directly. They read:
+//   - the month's calendar: THAVINAP, TFIZUNN, TOSSZNAP when they are set as
+//     named values, otherwise the calendar of the year (codes::TOMBOK) for HO;
+//     FUNDAT1, FUNDAT2 (the month's holidays, MMDD);
+//   - MEMLNO, CKTGOSZT, the relationship sets TVALLF and EVALLF, HO, MUEV,
+//     ELEV, EE;
+//   - the company constants K + field (KBETSZ, KVASARN ...), the supplement
+//     role codes VAKOD ... UGKOD, and the pay-title columns JJOGCIM, JTVD,
+//     JKEZ (codes::JOGCIMBE);
+//   - the monthly table of the run (alias rendsz), the previous year's
+//     monthly table, the absence rows (alias kiesok or kiesok<YY>) and the
+//     cost-centre rows (alias leorak or leorak<YY>).
+// Messages go through store::message.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace payroll {
+
+// The month's calendar figures used by the base wage and the absence fee.
+struct MonthCalendar {
+  int havinap = 0;  // THAVINAP: working days
+  int fizunn = 0;   // TFIZUNN: paid holidays on working days
+  int ossznap = 0;  // TOSSZNAP: calendar days
+};
+MonthCalendar month_calendar();
+
+// The position of a pay-title code in the loaded pay-title columns;
+// codes::kNotFound when the titles are not loaded or the code is blank or
+// unknown.
+std::size_t pay_title_index(std::string_view code);
+// Column `column` (e.g. "JTVD") of a pay title, trimmed; "" when the code
+// or the column is not there.
+std::string pay_title_text(std::string_view column, std::string_view code);
+
+// The absence fee: ETAVDIJ, TAVDPOT and, when OTAVDIJ is 0, OTAVDIJ.
+bool TAVDIJSZAM();
+// The base wage ALAPBER, the absence pays UNNEPB, SZABER, FITBER, APASZAB,
+// APASZA2, SZUSZAB, BSZABSAG, MSZKKTD and KIEG. The redraw of the screen
+// rows is the screen's own (it calls this and then shows the fields).
+bool ALAP();
+// Whether the absence fee in use differs from the computed one (the screen
+// then shows ETAVDIJ + TAVDPOT beside the field).
+bool absence_fee_overridden();
+// The hour supplements, filed into the supplement slots XPOTn / XPOTMERTn.
+bool ORABOLPOT();
+// Files one computed supplement: the slot already holding `code`, else the
+// lowest free one; "Nincs hely a " + name + "nak !" when none is free.
+// A zero amount or a blank code files nothing.
+bool POTKER(double amount, std::string_view code, std::string_view name);
+// Prorates the fixed supplement in the named value SZAMI by the rule number
+// KEZS (a number or its text), leaving the result in SZAMI.
+bool FIXPOTSZ();
+// The same as a function: `amount` prorated by rule `rule` on the buffer.
+double prorate_fixed_supplement(double amount, int rule);
+// The hand-entered base wage of performance-waged staff: false when days or
+// hours worked are entered and ALAPBER is empty.
+bool TELALLJ();
+
+// Registers TAVDIJSZAM, ALAP, ORABOLPOT, FIXPOTSZ and TELALLJ as operations
+// (the calculation driver reaches FIXPOTSZ by its name).
+void register_base_pay_operations();
+
+}  // namespace payroll
