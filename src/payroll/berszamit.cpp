@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,6 +172,12 @@ class Borrowed {
   bool opened_ = false;
   std::string path_;
 };
+
+std::int32_t rec_date(dbf::Table& t, std::string_view f) {
+  xbase::Value v;
+  const int i = t.field_index(f);
+  return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Date ? v.date : 0;
+}
 
 bool visible_record(dbf::Table& t) { return !t.eof() && !(store::areas().hide_deleted() && t.deleted()); }
 
@@ -695,6 +702,117 @@ CalcResult BERSZAMIT() {
   return out;
 }
 
-void ELLENOR() { store::message("ELLENOR"); }
+namespace {
+
+// The bottom row of the check: the text and, at column 70, the records read.
+void check_progress(std::size_t read) {
+  store::status(xbase::padr("Ellenőrzés..."_852, 70) + xbase::str(static_cast<double>(read % 10000), 4, 0));
+}
+
+struct Person {
+  std::string fmido, name, fogvisz;
+};
+
+}  // namespace
+
+void ELLENOR() {
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  std::map<std::string, Person> people;  // by trimmed personal number
+  {
+    Borrowed d("dolgozo", store::dirs().company, "dolgoz", false);
+    dbf::Table* t = d.table();
+    if (t == nullptr) return;
+    const std::uint32_t keep = t->recno();
+    std::vector<std::string> numbers;
+    for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+      check_progress(r);
+      if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+      const RecordReader rec{*t};
+      numbers.push_back(rec.text("SZEMSZAM"));
+      people[trimmed(rec.text("SZEMSZAM"))] =
+          Person{trimmed(rec.text("FMIDO")), trimmed(rec.text("NEV")), trimmed(rec.text("FOGVISZ"))};
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+      if (numbers[i] == numbers[i - 1] && (i < 2 || numbers[i - 1] != numbers[i - 2]))
+        store::message(numbers[i] + std::string(" többször is van a törzsben!"_852));
+    if (keep != 0) t->go_to(keep);
+  }
+  {
+    Borrowed m("rendsz", store::dirs().company, "rendsz", false);
+    if (dbf::Table* t = m.table()) {
+      const std::uint32_t keep = t->recno();
+      // 2. the working-time kind taken from the employee where it is missing
+      for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+        check_progress(r);
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const RecordReader rec{*t};
+        if (!trimmed(rec.text("FMIDO")).empty()) continue;
+        const auto who = people.find(trimmed(rec.text("SZEMSZAM")));
+        if (who == people.end() || who->second.fmido.empty()) continue;
+        wa.select(wa.area_of("rendsz"));
+        const std::string fmido = who->second.fmido;
+        store::write_locked([&](dbf::Table& w) { w.put(w.field_index("FMIDO"), xbase::Value::text(fmido)); });
+      }
+      // 3. the records in personal-number order; records of different kinds
+      // of one month are distinct records.
+      struct Key {
+        std::string szemszam, honap, ah;
+        std::uint32_t recno;
+      };
+      std::vector<Key> keys;
+      for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const RecordReader rec{*t};
+        keys.push_back({rec.text("SZEMSZAM"), rec.text("HONAP"), rec.text("AH"), r});
+      }
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.szemszam, a.honap, a.ah, a.recno) < std::tie(b.szemszam, b.honap, b.ah, b.recno);
+      });
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        check_progress(i + 1);
+        const Key& k = keys[i];
+        t->go_to(k.recno);
+        const RecordReader rec{*t};
+        const auto who = people.find(trimmed(k.szemszam));
+        const double pay = rec.num("ALAPBER") + rec.num("EGYEBBER") + rec.num("UNNEPB") + rec.num("KIEG");
+        if (who != people.end() && pay != 0 && rec.num("OREND") == 0 && who->second.fogvisz != "8" &&
+            who->second.fogvisz != "9")
+          store::message(k.szemszam + " " + k.honap + std::string(" számfejtése nincs jól elvégezve?"_852));
+        if (i > 0 && keys[i - 1].szemszam == k.szemszam && keys[i - 1].honap == k.honap && keys[i - 1].ah == k.ah)
+          store::message(k.szemszam + " " + k.honap + std::string(" többször is van a rendszeresben !"_852));
+        if (who == people.end()) {
+          store::message(k.szemszam + k.honap + std::string(" rendszeres nincs a dolgozó törzsben !"_852));
+          continue;
+        }
+        if (trimmed(rec.text("FMIDO")).empty() && !who->second.fmido.empty())
+          store::message(who->second.name + " " + k.honap + std::string(" T/R hiányzik a számfejtésnél!"_852));
+        if (rec_date(*t, "HJVKEZD") == 0 || rec_date(*t, "HJVVEG") == 0)
+          store::message(who->second.name + " " + k.honap +
+                         std::string(" hiányzik a havi jogviszony dátum a számfejtésnél!"_852));
+      }
+      if (keep != 0) t->go_to(keep);
+    }
+  }
+  {
+    // 4. intra-month payments of nobody
+    Borrowed e("eseti", store::dirs().company, "eseti");
+    if (dbf::Table* t = e.table()) {
+      const std::uint32_t keep = t->recno();
+      for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+        check_progress(r);
+        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        const std::string szemszam = RecordReader{*t}.text("SZEMSZAM");
+        if (people.find(trimmed(szemszam)) == people.end())
+          store::message(szemszam + std::string(" esetis nincs a törzsben!"_852));
+      }
+      if (keep != 0) t->go_to(keep);
+    }
+  }
+  wa.select(before);
+  store::status("");
+  store::message("Kész!"_852);
+}
 
 }  // namespace payroll

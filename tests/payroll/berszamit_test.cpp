@@ -545,3 +545,56 @@ TEST_F(Berszamit, JadozTakesTheSecondRowFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+class Ellenor : public Berszamit {};
+
+TEST_F(Ellenor, ReportsEachInconsistencyOnce) {
+  store::areas().close_all();
+  make(company, "dolgoz25.dbf",
+       {{{"SZEMSZAM", T("100000000001")}, {"NEV", T("Alma Anna")}, {"FOGVISZ", T("1")}, {"FMIDO", T("T")}},
+        {{"SZEMSZAM", T("100000000002")}, {"NEV", T("Bors Béla"_852)}, {"FOGVISZ", T("8")}},
+        {{"SZEMSZAM", T("100000000002")}, {"NEV", T("Bors Béla"_852)}, {"FOGVISZ", T("8")}}});
+  const Row dates{{"HJVKEZD", D(2025, 3, 1)}, {"HJVVEG", D(2025, 3, 31)}};
+  auto rec = [&](std::string szemszam, std::string honap, std::string ah, Row more) {
+    Row r{{"SZEMSZAM", T(szemszam)}, {"HONAP", T(honap)}, {"AH", T(ah)}};
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+  };
+  Row paid_not_calculated = dates;
+  paid_not_calculated.push_back({"ALAPBER", N(1000)});
+  Row calculated = dates;
+  calculated.insert(calculated.end(), {{"FMIDO", T("T")}, {"ALAPBER", N(1000)}, {"OREND", N(1000)}});
+  fill(company + "/rendsz25.dbf",
+       {rec("100000000001", "02", " ", paid_not_calculated),  // FMIDO taken from the employee
+        rec("100000000001", "03", " ", calculated), rec("100000000001", "03", " ", calculated),
+        rec("100000000001", "03", "E", calculated),            // another kind: not a duplicate
+        rec("100000000002", "03", " ", {{"ALAPBER", N(1000)}}),  // student: no "not calculated"
+        rec("100000000009", "03", " ", calculated)});
+  fill(company + "/eseti25.dbf", {{{"SZEMSZAM", T("100000000008")}, {"HONAP", T("03")}}});
+  open_as(company + "/dolgoz25.dbf", "dolgozo");
+  open_as(company + "/rendsz25.dbf", "rendsz");
+  messages.clear();
+
+  payroll::ELLENOR();
+
+  const std::vector<std::string_view> want_views = {
+      "100000000002 többször is van a törzsben!"_852,
+      "100000000001 02 számfejtése nincs jól elvégezve?"_852,
+      "100000000001 03 többször is van a rendszeresben !"_852,
+      "Bors Béla 03 hiányzik a havi jogviszony dátum a számfejtésnél!"_852,
+      "10000000000903 rendszeres nincs a dolgozó törzsben !"_852,
+      "100000000008 esetis nincs a törzsben!"_852,
+      "Kész!"_852,
+  };
+  const std::vector<std::string> want(want_views.begin(), want_views.end());
+  EXPECT_EQ(messages, want);
+  // the February record got the employee's working-time kind
+  auto t = open(company + "/rendsz25.dbf");
+  ASSERT_TRUE(t);
+  t->go_to(1);
+  EXPECT_EQ(text(*t, "FMIDO"), "T");
+}
+
+}  // namespace
