@@ -10,6 +10,7 @@
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "dbf/table.h"
+#include "store/access.h"
 #include "store/session.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
@@ -254,11 +255,21 @@ double supplement_part() {
   Reference r;
   if (!previous.empty()) {
     const std::string path = previous_year_table("rendsz");
-    TableRef prev;
-    if (dbf::find_existing(path).empty() || !open_table("", path, &prev)) {
+    if (dbf::find_existing(path).empty()) {
       store::message(std::string("Nincs előző évi adatállomány a távolléti díjhoz! "_852) + path);
     } else {
-      add_reference(*prev.table, szemszam, previous, mido, &r);
+      dbf::WorkAreas& wa = store::areas();
+      const int before = wa.current();
+      wa.select(0);
+      if (store::NETUSE(path, "rendsz" + trimmed(named_text("EE")), true, 5)) {
+        add_reference(*wa.table(), szemszam, previous, mido, &r);
+        wa.close();
+      } else {
+        // There but not readable (held or damaged): say why, and go on
+        // with this year's months as for a missing year.
+        store::message(store::open_failure_message(path));
+      }
+      wa.select(before);
     }
   }
   {

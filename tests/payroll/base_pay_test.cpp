@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/statutory.h"
+#include "common/other_station.h"
 #include "codes/loaders.h"
 #include "codes/tables.h"
 #include "store/access.h"
@@ -546,6 +547,27 @@ TEST_F(AbsenceFeeSupplements, MissingPreviousYearIsReportedAndLeftOut) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind(std::string("Nincs előző évi adatállomány a távolléti díjhoz! "_852), 0), 0u);
   EXPECT_NE(messages[0].find("rendsz24.dbf"), std::string::npos);
+}
+
+// Another workstation holds last year's table: said so, and this year's
+// months are used alone (the held table's November would swamp the fee).
+TEST_F(AbsenceFeeSupplements, PreviousYearHeldElsewhereIsReportedAndLeftOut) {
+  make(previous_dir, "rendsz24.dbf", {month_record("11111111111", "11", {{"MPOT3", 500}, {"POTLEK1", 900000}}, "301")});
+  make_previous = false;
+  test_common::OtherStation other(previous_dir + "/rendsz24.dbf", {true, false});
+  ASSERT_TRUE(other.ready());
+  run({}, {month_record("11111111111", "01", {{"MPOT3", 128}, {"POTLEK1", 20000}}, "301"),
+           month_record("11111111111", "02")});
+  EXPECT_DOUBLE_EQ(x("TAVDPOT"), 62.5);
+  EXPECT_EQ(messages, (std::vector<std::string>{std::string("Más matatja!  "_852) + "rendsz24.dbf"}));
+  other.release();
+  // once it is free, November counts: R = 480, H1 = 628 of 480 paid hours,
+  // S1 = 920000: ROUND(920000 / 480, 2) = 1916.67
+  messages.clear();
+  xbase::Memvars::global().set("XOTAVDIJ", N(0));
+  ASSERT_TRUE(payroll::TAVDIJSZAM());
+  EXPECT_DOUBLE_EQ(x("TAVDPOT"), 1916.67);
+  EXPECT_TRUE(messages.empty());
 }
 
 // ---- hour supplements ---------------------------------------------------------------
