@@ -55,7 +55,8 @@ class Berszamit : public store_test::Company {
     app::set_statutory_constants();
     codes::TOMBOK();  // the code sets; the calendar is not needed here
     make(common, "jogcim25.dbf",
-         {title("101", "0300d", "1", {"TBJ", "NYUJ", "SZHA", "NTAK"}),
+         {title("101", "0300d", "1", {"TBJ", "NYUJ", "SZHA", "NTAK", "TEBJ", "PEBJ"}),
+          title("303", "NEM", "6", {}),
           title("221", "0300d", "5", {"TBJ", "SZHA", "NTAK"}, "18"),
           title("222", "0300d", "5", {"TBJ", "SZHA", "NTAK"}, " 7"),
           title("232", "0300d", "2", {"TBJ", "SZHA", "TBCSOP"}),
@@ -68,7 +69,9 @@ class Berszamit : public store_test::Company {
     codes::JOGCIMBE();
     codes::set_list("KASZO", {return_row("0300", "d", "ÖBA"_852), return_row("0306", "b", "ÖÖA"_852),
                               return_row("0003", "p", "BKJ"), return_row("0002", "p", "EMJ"),
-                              return_row("0653", "a", "EKH"), return_row("0364", "b", "KA ")});
+                              return_row("0653", "a", "EKH"), return_row("0364", "b", "KA "),
+                              std::string("NEM       Adómentes v nem bevallandó, nem szerepel az asz-ban  M  "_852) +
+                                  "     "});
     make(company, "hozott25.dbf");
     make(company, "eseti25.dbf");
     make(company, "kiesok25.dbf");
@@ -259,6 +262,30 @@ const Case kCases[] = {
      {{"POT1", T("221")}},
      {{"ALAPBER", N(400000)}, {"UNNEPB", N(10000)}, {"POT1", T("221")}, {"POTMERT1", N(10)}},
      {{"POTLEK1", 41000}, {"OREND", 451000}, {"TBALAP", 451000}}},
+    // students' contract: pension 10 %, in-kind health 4 %, cash health 3 %
+    // of 100000; no social security contribution, no social contribution tax.
+    {"student contract",
+     {{"FOGVISZ", T("8")}},
+     {{"ALAPBER", N(100000)}},
+     {{"NYUGALAP", 100000}, {"NYJARA", 10000}, {"TEBALAP", 100000}, {"TEBJAR", 4000}, {"PEBALAP", 100000},
+      {"PEBJAR", 3000}, {"TBALAP", 0}, {"TBJAR", 0}, {"SZHADO", 0}, {"AMTBALAP", 0}, {"ELOLEG", 15000}}},
+    // a pensioner student: no pension base, the cash health part not due.
+    {"pensioner student",
+     {{"FOGVISZ", T("8")}, {"NYUK", T(" 7")}},
+     {{"ALAPBER", N(100000)}},
+     {{"NYUGALAP", 0}, {"NYJARA", 0}, {"TEBJAR", 4000}, {"PEBALAP", 0}, {"PEBJAR", 0}}},
+    // a KATA sole trader: the income is KATA income, the tax is 50000 for
+    // "K"; no advance and no social contribution tax.
+    {"kata sole trader",
+     {{"FOGVISZ", T("A")}, {"EVAS", T("K")}},
+     {{"ALAPBER", N(400000)}},
+     {{"KATASJOV", 400000}, {"KATA", 50000}, {"OREND", 0}, {"ELOLEG", 0}, {"SZHADO", 0}, {"AMTBALAP", 0},
+      {"KIFIZ", 400000}}},
+    // a students' cooperative member's exempt pay.
+    {"cooperative student",
+     {{"FOGVISZ", T("2")}, {"MIDO", N(0)}},
+     {{"BESJC", T("303")}, {"ALAPBER", N(80000)}},
+     {{"HALLGJOV", 80000}, {"OREND", 0}, {"ELOLEG", 0}, {"KIFIZ", 80000}, {"TBALAP", 0}}},
     // a health benefit is wage income paid out, but not contribution base.
     {"sick pay",
      {},
