@@ -331,6 +331,60 @@ double cost_centre_amounts() {
   return sum;
 }
 
+// The amount-mode check of the cost-centre rows against a typed base wage:
+// when they do not add up and the employee has no row on the own cost
+// centre, one is appended with the difference. True when they then agree.
+// Without the table there is nothing to split, and the wage stands.
+bool cost_centre_amounts_agree() {
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  int area = wa.area_of("leorak");
+  bool opened_here = false;
+  if (area == 0) {
+    const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(named_text("EV")) + ".dbf");
+    if (dbf::find_existing(path).empty()) return true;
+    wa.select(0);
+    if (!store::NETUSE(path, "leorak", store::logical_value("HALO"), 5)) {
+      store::message(store::open_failure_message(path));
+      wa.select(before);
+      return false;
+    }
+    area = wa.current();
+    opened_here = true;
+  }
+  wa.select(area);
+  dbf::Table& t = *wa.table();
+  const std::uint32_t keep = t.recno();
+  const int f_honap = t.field_index("HONAP"), f_tft = t.field_index("TFT"), f_bktgh = t.field_index("BKTGH");
+  const std::string ho = trimmed(named_text("HO"));
+  const std::string own = trimmed(emp_text("BKTGH"));
+  const double alapber = buf("ALAPBER");
+  double sum = 0;
+  bool has_own = false;
+  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+    if (trimmed(field_text(rec, f_honap)) != ho) return;
+    sum += field_number(rec, f_tft);
+    if (trimmed(field_text(rec, f_bktgh)) == own) has_own = true;
+  });
+  if (!same(sum, alapber) && !has_own) {
+    const double rest = alapber - sum;
+    const bool added = store::append_locked([&](dbf::Table& r) {
+      r.put(r.field_index("SZEMSZAM"), Value::text(buf_text("SZEMSZAM")));
+      r.put(f_honap, Value::text(ho));
+      r.put(f_bktgh, Value::text(own));
+      r.put(f_tft, Value::number(rest));
+    });
+    if (added) sum += rest;
+  }
+  if (opened_here) {
+    wa.close();
+  } else if (keep != 0) {
+    t.go_to(keep);
+  }
+  wa.select(before);
+  return same(sum, alapber);
+}
+
 std::string_view zero_days_message() { return "A havi munkanap 0!"_852; }
 
 }  // namespace
@@ -645,7 +699,9 @@ bool FIXPOTSZ() {
 
 bool TELALLJ() {
   if (wage_form() != "3") return true;
-  return !(buf("LENAP") + buf("LEORA") != 0 && buf("ALAPBER") == 0);
+  if (buf("LENAP") + buf("LEORA") != 0 && buf("ALAPBER") == 0) return false;
+  if (!named_flag("CKTGOSZT") || named_flag("CTELJ")) return true;
+  return cost_centre_amounts_agree();
 }
 
 void register_base_pay_operations() {

@@ -778,4 +778,54 @@ TEST_F(BasePay, PerformanceWageMustBeEnteredWhenWorkIs) {
   }
 }
 
+// With cost allocation the typed performance wage is split over cost
+// centres: a missing share goes to a new row on the own cost centre; an
+// existing own-centre row is the clerk's and is not changed.
+TEST_F(BasePay, PerformanceWageSplitOverCostCentres) {
+  const std::vector<dbf::Field> fields = {{"SZEMSZAM", 'C', 12, 0}, {"HONAP", 'C', 2, 0}, {"BKTGH", 'C', 9, 0},
+                                          {"ORA", 'N', 5, 1},       {"TSZAZ", 'N', 6, 2}, {"TFT", 'N', 8, 0}};
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    bool ctelj;
+    bool ok;
+    double own_row;  // the TFT of the employee's own-centre row of March afterwards (-1: none)
+  };
+  const Row k02_share = {{"SZEMSZAM", T("11111111111")}, {"HONAP", T("03")}, {"BKTGH", T("K02")},
+                                   {"TFT", N(100000)}};
+  const Case cases[] = {
+      // 100000 on K02, the rest 250000 - 100000 goes to K01
+      {"own row appended", {k02_share, {{"SZEMSZAM", T("11111111111")}, {"HONAP", T("02")},
+                                                  {"BKTGH", T("K01")}, {"TFT", N(777)}}},
+       false, true, 150000},
+      // 100000 + 50000 on the own centre: no change, not in agreement
+      {"own row kept", {k02_share, {{"SZEMSZAM", T("11111111111")}, {"HONAP", T("03")},
+                                              {"BKTGH", T("K01")}, {"TFT", N(50000)}}},
+       false, false, 50000},
+      {"in agreement", {k02_share, {{"SZEMSZAM", T("11111111111")}, {"HONAP", T("03")},
+                                              {"BKTGH", T("K03")}, {"TFT", N(150000)}}},
+       false, true, -1},
+      // the performance import keeps its own split
+      {"performance import", {k02_share}, true, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::areas().close_all();
+    std::filesystem::remove(company + "/leorak25.dbf");
+    make(company + "/leorak25.dbf", fields, c.rows);
+    employee({{"BERFORMA", T("3")}, {"ORABER", N(1500)}, {"MIDO", N(8)}, {"BKTGH", T("K01")}});
+    xbase::Memvars::global().set("CKTGOSZT", Value::logical(true));
+    xbase::Memvars::global().set("CTELJ", Value::logical(c.ctelj));
+    put({{"LENAP", 20}, {"ALAPBER", 250000}});
+    EXPECT_EQ(payroll::TELALLJ(), c.ok);
+    auto t = open(company + "/leorak25.dbf");
+    ASSERT_TRUE(t);
+    double own = -1;
+    for (t->go_top(); !t->eof(); t->skip(1))
+      if (text(*t, "BKTGH").rfind("K01", 0) == 0 && text(*t, "HONAP") == "03") own = t->get_number(t->field_index("TFT"));
+    EXPECT_DOUBLE_EQ(own, c.own_row);
+  }
+  xbase::Memvars::global().set("CKTGOSZT", Value::logical(false));
+}
+
 }  // namespace
