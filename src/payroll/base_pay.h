@@ -63,7 +63,10 @@ bool FIXPOTSZ();
 // The same as a function: `amount` prorated by rule `rule` on the buffer.
 double prorate_fixed_supplement(double amount, int rule);
 // The hand-entered base wage of performance-waged staff: false when days or
-// hours worked are entered and ALAPBER is empty.
+// hours worked are entered and ALAPBER is empty. With cost allocation
+// (CKTGOSZT, not CTELJ) the employee's cost-centre rows of the month must
+// add up to it; when they do not and no row is on the employee's own cost
+// centre, one is appended with the missing share.
 bool TELALLJ();
 
 // Registers TAVDIJSZAM, ALAP, ORABOLPOT, FIXPOTSZ and TELALLJ as operations
