@@ -58,11 +58,12 @@ double buf(std::string_view field) { return named_number("X" + std::string(field
 std::string buf_text(std::string_view field) { return named_text("X" + std::string(field)); }
 // Keeps the slot's width and decimals when it has them (PUBI declared it).
 void set_buf(std::string_view field, double n, int dec = 0) {
-  Value& slot = mv().slot("X" + std::string(field)).value;
-  if (slot.type == xbase::Type::Num) {
-    slot.num = n;
+  const std::string name = "X" + std::string(field);
+  Value* slot = mv().find(name);
+  if (slot && slot->type == xbase::Type::Num) {
+    slot->num = n;
   } else {
-    slot = Value::number(n, dec);
+    mv().set(name, Value::number(n, dec));
   }
 }
 void set_buf_text(std::string_view field, std::string_view s) {

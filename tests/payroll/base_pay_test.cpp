@@ -101,7 +101,9 @@ class BasePay : public store_test::Company {
     dbf::Table& d = *store::areas().table(store::areas().area_of("dolgozo"));
     d.get(d.field_index("SZEMSZAM"), szem);
     m.set("XSZEMSZAM", szem);
-    for (int n = 1; n <= 8; ++n) m.set("XPOTMERT" + std::to_string(n), N(0));
+    // The supplement amounts are working values beside the record's fields:
+    // not declared until something files one.
+    for (int n = 1; n <= 8; ++n) m.release("XPOTMERT" + std::to_string(n));
   }
 
   void remake(const std::string& dir, const std::string& file, const std::vector<Row>& rows = {}) {
@@ -112,7 +114,11 @@ class BasePay : public store_test::Company {
   static void put(const Fields& f) {
     for (const auto& [name, value] : f) xbase::Memvars::global().set("X" + name, N(value));
   }
-  static double x(const std::string& field) { return xbase::Memvars::global().get("X" + field).num; }
+  // A value never declared reads as 0 (a filed amount must be declared).
+  static double x(const std::string& field) {
+    const Value* v = xbase::Memvars::global().find("X" + field);
+    return v ? v->num : 0;
+  }
   static std::string xt(const std::string& field) { return xbase::Memvars::global().get("X" + field).str; }
 };
 
