@@ -303,6 +303,39 @@ bool TELJLEVON(std::string_view code) {
   return true;
 }
 
+void propose_deduction_slots() {
+  dbf::Table* t = store::areas().find_alias("dolgozo");
+  auto field = [t](const std::string& name) {
+    Value v;
+    if (t && !t->eof()) {
+      const int i = t->field_index(name);
+      if (i >= 0) t->get(i, v);
+    }
+    return v;
+  };
+  xbase::Memvars& m = xbase::Memvars::global();
+  for (int n = 1; n <= kDeductionSlots; ++n) {
+    const std::string standing = xbase::padr(field(slot_field("LEVKOD", n)).str, 2);
+    if (!blank(standing)) {
+      const int code = static_cast<int>(xbase::val(standing).num);
+      double monthly = field(slot_field("LEVHAVI", n)).num;
+      const double remaining = field(slot_field("LEVJEL", n)).num;
+      if (field(slot_field("LEVKEZD", n)).num != 0 && code != 1 && code != 5) monthly = std::min(monthly, remaining);
+      set_text(slot_field("LEVKOD", n), standing);
+      m.set(slot_field("LEVHAVI", n), Value::number(monthly, 2, 9));
+      continue;
+    }
+    const std::string recorded = code_of(n);
+    const int code = static_cast<int>(xbase::val(recorded).num);
+    if (!blank(recorded) && (code == 1 || code == 5)) {
+      set_text(slot_field("LEVKOD", n), "  ");
+      m.set(slot_field("LEVHAVI", n), Value::number(0, 2, 9));
+    } else {
+      m.set(slot_field("LEVHAVI", n), Value::number(blank(recorded) ? 0 : num(slot_field("LEVON", n)), 2, 9));
+    }
+  }
+}
+
 DeductionRow deduction_row(int n) {
   DeductionRow row;
   if (n < 1 || n > kDeductionSlots) return row;

@@ -88,6 +88,17 @@ bool BERSZLEVON();
 // amount stays where it is. Always true.
 bool TELJLEVON(std::string_view code);
 
+// The deduction slots of the buffer when the monthly record is opened or
+// proposed, from the employee's standing deductions (current record of the
+// employee table): a standing slot takes the employee's code and monthly
+// amount, capped at the remaining debt LEVJELn when the initial debt
+// LEVKEZDn is filled (an amount only: a percentage of codes 1 and 5 is not
+// comparable with a debt in forints, and the calculation warns when the
+// deduction exceeds the debt). Where the employee's slot is empty a
+// percentage code on the record is cleared, any other code keeps its code
+// and proposes last time's LEVONn. Sets XLEVKODn and LEVHAVIn.
+void propose_deduction_slots();
+
 // What a deduction row of the entry screen shows.
 struct DeductionRow {
   std::string code;   // two characters

@@ -341,3 +341,42 @@ TEST_F(Berszlevon, RowsShowThePercentageAndMarkTheTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Berszlevon, SlotsAreProposedFromTheStandingDeductions) {
+  struct Case {
+    const char* standing;
+    double levhavi, levkezd, levjel;
+    const char* recorded;
+    double last_levon;
+    const char* code;
+    double monthly;
+  } cases[] = {
+      {" 2", 30000, 0, 0, "  ", 0, " 2", 30000},            // no initial debt: the monthly amount
+      {"13", 50000, 500000, 20000, "13", 50000, "13", 20000},  // capped at the remaining debt
+      {"13", 50000, 500000, 0, "  ", 0, "13", 0},             // debt paid off: nothing more
+      {" 1", 33, 100000, 10, "  ", 0, " 1", 33},              // a percentage is not capped by forints
+      {"  ", 0, 0, 0, " 5", 40000, "  ", 0},                  // percentage left on the record: cleared
+      {"  ", 0, 0, 0, " 8", 332500, " 8", 332500},            // other code: last time's amount
+  };
+  for (int n = 1; n <= 6; ++n) {
+    const Case& c = cases[n - 1];
+    const std::string s = std::to_string(n);
+    employee("LEVKOD" + s, T(c.standing));
+    employee("LEVHAVI" + s, N(c.levhavi));
+    employee("LEVKEZD" + s, N(c.levkezd));
+    employee("LEVJEL" + s, N(c.levjel));
+    slot(n, c.recorded, 0);
+    set("LEVON" + s, c.last_levon);
+  }
+  payroll::propose_deduction_slots();
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    const Case& c = cases[n - 1];
+    EXPECT_EQ(code(n), c.code);
+    EXPECT_EQ(xbase::Memvars::global().find("LEVHAVI" + std::to_string(n))->num, c.monthly);
+  }
+}
+
+}  // namespace
