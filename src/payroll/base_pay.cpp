@@ -119,6 +119,15 @@ int payroll_month() { return std::atoi(trimmed(named_text("HO")).c_str()); }
 
 // ---- tables read by the calculation --------------------------------------------
 
+// The personal-number index beside a table file, when it is there, so that
+// one employee's records are sought instead of read through.
+void open_own_index(dbf::Table& t, const std::string& path) {
+  const std::string ntx = dbf::find_existing(std::filesystem::path(path).replace_extension(".ntx").string());
+  if (ntx.empty() || t.index_count() > 0) return;
+  std::string error;
+  t.open_index(ntx, &error);  // without it the table is read through
+}
+
 // A table of the run when it is open under `alias`, else the file opened
 // read-only for the look (closed when the holder goes).
 struct TableRef {
@@ -143,6 +152,7 @@ bool open_table(std::string_view alias, const std::string& path, TableRef* ref) 
   std::string error;
   ref->own = dbf::Table::open(found, dbf::OpenOptions{true, true}, &st, &error);
   ref->table = ref->own.get();
+  if (ref->table) open_own_index(*ref->table, found);
   return ref->table != nullptr;
 }
 
@@ -263,6 +273,7 @@ double supplement_part() {
       const int before = wa.current();
       wa.select(0);
       if (store::NETUSE(path, "rendsz" + trimmed(named_text("EE")), true, 5)) {
+        open_own_index(*wa.table(), path);
         add_reference(*wa.table(), szemszam, previous, mido, &r);
         wa.close();
       } else {

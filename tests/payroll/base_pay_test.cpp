@@ -456,6 +456,16 @@ class AbsenceFeeSupplements : public BasePay {
   // March; 336000 / 168 = 2000 per hour.
   void run(const std::vector<Row>& previous_year, const std::vector<Row>& this_year, const char* start = "20200101") {
     if (make_previous) remake(previous_dir, "rendsz24.dbf", previous_year);
+    std::filesystem::remove(previous_dir + "/rendsz24.ntx");
+    if (index_previous) {
+      dbf::Status st;
+      std::string error;
+      auto prev = dbf::Table::open(previous_dir + "/rendsz24.dbf", dbf::OpenOptions{false, false}, &st, &error);
+      ASSERT_TRUE(prev) << error;
+      ASSERT_EQ(prev->create_index(previous_dir + "/rendsz24.ntx", "SZEMSZAM", "", false, {}, &error),
+                dbf::Status::kOk)
+          << error;
+    }
     fill(company + "/rendsz25.dbf", this_year);
     employee({{"BERFORMA", T("1")}, {"HAVIBER", N(336000)}, {"MIDO", N(8)}, {"FOGVISZ", T("1")}, {"TVDP", T("I")},
               {"JMVKEZD", Value::day(xbase::stod(start))}});
@@ -469,6 +479,7 @@ class AbsenceFeeSupplements : public BasePay {
   }
   std::string previous_dir;
   bool make_previous = true;
+  bool index_previous = false;
 };
 
 TEST_F(AbsenceFeeSupplements, ShiftSupplementsEnterFromThirtyPercentOfThePaidHours) {
@@ -515,7 +526,11 @@ TEST_F(AbsenceFeeSupplements, OnCallFeesEnterAboveNinetySixHoursAMonth) {
     remake(company, "rendsz25.dbf");
     const Fields oncall = {{"UTUL1", c.hours / 2}, {"UGY40", c.hours / 4}, {"UGY50", c.hours / 4}, {"POTLEK2", 10000}};
     std::vector<Row> prev, cur;
+    // another employee's on-call months on both sides of ours in the file
+    prev.push_back(month_record("22222222222", "10", {{"UTUL1", 1000}, {"POTLEK2", 900000}}, "310", "303"));
     for (const char* m : {"09", "10", "11", "12"}) prev.push_back(month_record("11111111111", m, oncall, "310", "303"));
+    prev.push_back(month_record("00000000000", "11", {{"UTUL1", 1000}, {"POTLEK2", 900000}}, "310", "303"));
+    index_previous = true;  // last year's records sought by the personal-number index
     for (const char* m : {"01", "02"}) cur.push_back(month_record("11111111111", m, oncall, "310", "303"));
     run(prev, cur);
     EXPECT_DOUBLE_EQ(x("TAVDPOT"), c.tavdpot);
