@@ -104,6 +104,12 @@ double supplement_amount(std::string_view paycode) {
   return 0;
 }
 
+// A statutory constant the start set (0 when it is missing).
+double statutory(std::string_view name) {
+  const Value* v = xbase::Memvars::global().find(name);
+  return v && v->type == xbase::Type::Num ? v->num : 0;
+}
+
 void show(const std::string& text) { store::message(text); }
 
 void redraw_rows() {
@@ -276,8 +282,8 @@ bool BERSZLEVON() {
   in.net = num("KIFIZ");
   in.child_support_minimum = emp.gyermin;
   in.protected_amount = emp.ltmn != "N";
-  if (const Value* v = xbase::Memvars::global().find("KKORLHAT"); v && v->type == xbase::Type::Num) in.korlhat = v->num;
-  if (const Value* v = xbase::Memvars::global().find("KLEVHAT"); v && v->type == xbase::Type::Num) in.levhat = v->num;
+  in.korlhat = statutory("KKORLHAT");
+  in.levhat = statutory("KLEVHAT");
   in.post_code = store::text_value("POST");
 
   const DeductionResult r = apply_deductions(in);

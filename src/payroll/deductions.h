@@ -49,8 +49,8 @@ struct DeductionInput {
   double garnishment_base = 0;    // K
   double child_support_minimum = 0;  // the employee's GYERMIN
   bool protected_amount = true;      // false when the employee's LTMN is "N"
-  double korlhat = 200000;           // KKORLHAT
-  double levhat = 60000;             // KLEVHAT
+  double korlhat = 0;                // KKORLHAT: the base above it may be taken without limit
+  double levhat = 0;                 // KLEVHAT: protected amount of garnishments
   std::string post_code;             // POST
 };
 

@@ -50,6 +50,9 @@ DeductionInput input_of(const LimitCase& c) {
   in.protected_amount = c.protected_amount;
   in.child_support_minimum = c.gyermin;
   in.post_code = " 9";
+  app::set_statutory_constants();
+  in.korlhat = xbase::Memvars::global().find("KKORLHAT")->num;
+  in.levhat = xbase::Memvars::global().find("KLEVHAT")->num;
   for (std::size_t i = 0; i < c.slots.size(); ++i) {
     in.slots[i].code = c.slots[i].code;
     in.slots[i].name = "Levonas" + std::to_string(i + 1);
@@ -175,6 +178,7 @@ class Berszlevon : public store_test::Company {
     codes::TOMBOK();
     make(common, "levkod25",
          {{{"LEVKOD", T(" 1")}, {"LEVNEV", T("Letiltas szazalekos")}, {"LEVPRI", N(2)}},
+          {{"LEVKOD", T(" 2")}, {"LEVNEV", T("Letiltas osszegszeru")}, {"LEVPRI", N(2)}},
           {{"LEVKOD", T(" 4")}, {"LEVNEV", T("Gyermektartasdij osszeg")}, {"LEVPRI", N(1)}},
           {{"LEVKOD", T(" 8")}, {"LEVNEV", T("Atutalas bankszamlara")}, {"LEVPRI", N(9)}},
           {{"LEVKOD", T(" 9")}, {"LEVNEV", T("Posta kifizetes")}, {"LEVPRI", N(9)}},
@@ -321,6 +325,26 @@ TEST_F(Berszlevon, BasesFollowTheRelationSickPayAndUnionFee) {
   payroll::BERSZLEVON();
   EXPECT_EQ(get("LEVON2"), 71250);
   EXPECT_EQ(get("LEVTLAN2"), 208750);
+}
+
+TEST_F(Berszlevon, GarnishmentKeepsTheProtectedAmountUnlessWaived) {
+  // K = 247500 - 167500 = 80000; P = MAX(80000 - 26400, KLEVHAT 60000) = 60000: 20000 of 30000.
+  // With LTMN "N": P = 53600, so 26400.
+  struct Case {
+    const char* ltmn;
+    double levon, levtlan;
+  } cases[] = {{" ", 20000, 10000}, {"N", 26400, 3600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ltmn);
+    employee("LTMN", T(c.ltmn));
+    set("BREND", 247500);
+    set("KIFIZ", 247500);
+    slot(1, " 2", 30000);
+    payroll::BERSZLEVON();
+    EXPECT_EQ(get("LEVON1"), c.levon);
+    EXPECT_EQ(get("LEVTLAN1"), c.levtlan);
+    EXPECT_EQ(get("KIFIZ"), 80000 - c.levon);
+  }
 }
 
 TEST_F(Berszlevon, RowsShowThePercentageAndMarkTheTransfer) {
