@@ -15,6 +15,7 @@
 #include "dbf/names.h"
 #include "store/access.h"
 #include "store/session.h"
+#include "ui/session.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
 #include "xbase/memvar.h"
@@ -813,6 +814,14 @@ void ELLENOR() {
   wa.select(before);
   store::status("");
   store::message("Kész!"_852);
+}
+
+void register_berszamit_operations() {
+  ui::register_operation("BERSZAMIT", [] { return BERSZAMIT().complete; });
+  ui::register_operation("ELLENOR", [] {
+    ELLENOR();
+    return true;
+  });
 }
 
 }  // namespace payroll

@@ -66,4 +66,8 @@ bool proportional_service_time(const Payee& p, int days);
 // tables; every finding is a message that waits for a key.
 void ELLENOR();
 
+// Registers BERSZAMIT (as a field validation: false when the calculation
+// stopped, so the entry screen stays on its trigger field) and ELLENOR.
+void register_berszamit_operations();
+
 }  // namespace payroll

@@ -11,6 +11,7 @@
 #include "codes/loaders.h"
 #include "codes/tables.h"
 #include "store/buffer.h"
+#include "ui/session.h"
 #include "common/other_station.h"
 #include "store/store_fixture.h"
 #include "xbase/codepage.h"
@@ -353,7 +354,9 @@ TEST_F(Berszamit, MissingBroughtForwardTableIsAFailureToo) {
   employee({});
   set("ALAPBER", N(500000));
   std::filesystem::remove(company + "/hozott25.dbf");
-  EXPECT_FALSE(payroll::BERSZAMIT().complete);
+  payroll::register_berszamit_operations();
+  // as the screen's validation: the cursor stays on the trigger field
+  EXPECT_FALSE(ui::run_operation("BERSZAMIT"));
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(x("TBJAR"), 0);
 }
