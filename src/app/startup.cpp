@@ -21,6 +21,8 @@
 #include "dbf/names.h"
 #include "employee/checks.h"
 #include "employee/screens.h"
+#include "payroll/base_pay.h"
+#include "payroll/berszamit.h"
 #include "store/access.h"
 #include "store/bongesz.h"
 #include "store/buffer.h"
@@ -289,6 +291,8 @@ void register_operations() {
   ui::register_operation("SZCSERE", [] { return store::SZCSERE(); });
   codes::register_operations();
   employee::register_operations();
+  payroll::register_base_pay_operations();
+  payroll::register_berszamit_operations();
   ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.
   ui::register_operation("HOZARKARBAN", [] {
