@@ -7,6 +7,7 @@
 #include <set>
 
 #include "codes/loaders.h"
+#include "payroll/tax.h"
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "dbf/table.h"
@@ -39,36 +40,12 @@ std::string trimmed(std::string_view s) { return std::string(xbase::alltrim(s));
 
 // ---- named values ------------------------------------------------------------
 
-double named_number(std::string_view name) {
-  const Value* v = mv().find(name);
-  return v && v->type == xbase::Type::Num ? v->num : 0;
-}
-std::string named_text(std::string_view name) {
-  const Value* v = mv().find(name);
-  return v && (v->type == xbase::Type::Char || v->type == xbase::Type::Memo) ? v->str : std::string();
-}
 bool named_flag(std::string_view name) {
   const Value* v = mv().find(name);
   return v && v->type == xbase::Type::Logical && v->log;
 }
 
 // ---- the record buffer ------------------------------------------------------
-
-double buf(std::string_view field) { return named_number("X" + std::string(field)); }
-std::string buf_text(std::string_view field) { return named_text("X" + std::string(field)); }
-// Keeps the slot's width and decimals when it has them (PUBI declared it).
-void set_buf(std::string_view field, double n, int dec = 0) {
-  const std::string name = "X" + std::string(field);
-  Value* slot = mv().find(name);
-  if (slot && slot->type == xbase::Type::Num) {
-    slot->num = n;
-  } else {
-    mv().set(name, Value::number(n, dec));
-  }
-}
-void set_buf_text(std::string_view field, std::string_view s) {
-  mv().set("X" + std::string(field), Value::text(s));
-}
 
 // ---- the employee's record (alias dolgozo) ------------------------------------
 
@@ -79,43 +56,18 @@ dbf::Table* employee_table() {
   dbf::Table* t = wa.table(area);
   return t && !t->eof() ? t : nullptr;
 }
-std::string emp_text(std::string_view field) {
-  dbf::Table* t = employee_table();
-  if (!t) return {};
-  const int i = t->field_index(field);
-  if (i < 0) return {};
-  Value v;
-  if (t->get(i, v) != dbf::Status::kOk) return {};
-  return v.str;
-}
-double emp_number(std::string_view field) {
-  dbf::Table* t = employee_table();
-  if (!t) return 0;
-  const int i = t->field_index(field);
-  return i < 0 ? 0 : t->get_number(i);
-}
-std::int32_t emp_date(std::string_view field) {
-  dbf::Table* t = employee_table();
-  if (!t) return 0;
-  const int i = t->field_index(field);
-  if (i < 0) return 0;
-  Value v;
-  if (t->get(i, v) != dbf::Status::kOk) return 0;
-  return v.date;
-}
-
 std::string wage_form() { return trimmed(emp_text("BERFORMA")); }
-double daily_hours() { return emp_number("MIDO"); }
+double daily_hours() { return emp_num("MIDO"); }
 
 // Members of partnerships and sole proprietors (TVALLF + EVALLF).
 bool partner_or_sole_trader() {
   const std::string code = trimmed(emp_text("FOGVISZ"));
   if (code.empty()) return false;
-  const std::string set = named_text("TVALLF") + named_text("EVALLF");
+  const std::string set = run_text("TVALLF") + run_text("EVALLF");
   return set.find(code) != std::string::npos;
 }
 
-int payroll_month() { return std::atoi(trimmed(named_text("HO")).c_str()); }
+int payroll_month() { return std::atoi(trimmed(run_text("HO")).c_str()); }
 
 // ---- tables read by the calculation --------------------------------------------
 
@@ -189,8 +141,8 @@ std::string previous_year_table(std::string_view stem) {
   std::filesystem::path company(store::dirs().company.empty() ? "." : store::dirs().company);
   company = company.lexically_normal();
   if (!company.has_filename()) company = company.parent_path();
-  const std::string elev = trimmed(named_text("ELEV"));
-  const std::string ee = trimmed(named_text("EE"));
+  const std::string elev = trimmed(run_text("ELEV"));
+  const std::string ee = trimmed(run_text("EE"));
   const std::string dir = (company.parent_path() / elev).string();
   return store::file_in(dir, std::string(stem) + ee + ".dbf");
 }
@@ -257,7 +209,7 @@ double supplement_part() {
       previous.insert(two_digits(m + 12));
     }
   }
-  const int year = std::atoi(trimmed(named_text("MUEV")).c_str());
+  const int year = std::atoi(trimmed(run_text("MUEV")).c_str());
   const std::int32_t start = emp_date("JMVKEZD");
   if (year > 0 && start != 0 && start >= xbase::make_date(year, 1, 1)) previous.clear();
 
@@ -272,7 +224,7 @@ double supplement_part() {
       dbf::WorkAreas& wa = store::areas();
       const int before = wa.current();
       wa.select(0);
-      if (store::NETUSE(path, "rendsz" + trimmed(named_text("EE")), true, 5)) {
+      if (store::NETUSE(path, "rendsz" + trimmed(run_text("EE")), true, 5)) {
         open_own_index(*wa.table(), path);
         add_reference(*wa.table(), szemszam, previous, mido, &r);
         wa.close();
@@ -286,7 +238,7 @@ double supplement_part() {
   }
   {
     TableRef cur;
-    const std::string path = store::file_in(store::dirs().company, "rendsz" + trimmed(named_text("EV")) + ".dbf");
+    const std::string path = store::file_in(store::dirs().company, "rendsz" + trimmed(run_text("EV")) + ".dbf");
     if (open_table("rendsz", path, &cur)) add_reference(*cur.table, szemszam, current, mido, &r);
   }
   if (r.worked_hours == 0) return 0;
@@ -305,17 +257,17 @@ bool holiday_on_benefit() {
   if (!trimmed(buf_text("AH")).empty()) return false;
   std::vector<std::string> holidays;
   for (const char* name : {"FUNDAT1", "FUNDAT2"}) {
-    const std::string d = trimmed(named_text(name));
+    const std::string d = trimmed(run_text(name));
     if (d.size() == 4) holidays.push_back(d);
   }
   if (holidays.empty()) return false;
   TableRef k;
-  const std::string path = store::file_in(store::dirs().company, "kiesok" + trimmed(named_text("EV")) + ".dbf");
+  const std::string path = store::file_in(store::dirs().company, "kiesok" + trimmed(run_text("EV")) + ".dbf");
   if (!open_table("kiesok", path, &k)) return false;
   dbf::Table& t = *k.table;
   const int f_honap = t.field_index("HONAP"), f_ok = t.field_index("KIESO"), f_k = t.field_index("KIESK"),
             f_v = t.field_index("KIESV");
-  const std::string ho = trimmed(named_text("HO"));
+  const std::string ho = trimmed(run_text("HO"));
   static const std::set<std::string> reasons = {"11", "12", "13", "21", "22", "23"};
   bool found = false;
   for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
@@ -331,11 +283,11 @@ bool holiday_on_benefit() {
 // The sum of the employee's cost-centre amounts of the month.
 double cost_centre_amounts() {
   TableRef l;
-  const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(named_text("EV")) + ".dbf");
+  const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(run_text("EV")) + ".dbf");
   if (!open_table("leorak", path, &l)) return 0;
   dbf::Table& t = *l.table;
   const int f_honap = t.field_index("HONAP"), f_tft = t.field_index("TFT");
-  const std::string ho = trimmed(named_text("HO"));
+  const std::string ho = trimmed(run_text("HO"));
   double sum = 0;
   for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
     if (trimmed(field_text(rec, f_honap)) == ho) sum += field_number(rec, f_tft);
@@ -353,7 +305,7 @@ bool cost_centre_amounts_agree() {
   int area = wa.area_of("leorak");
   bool opened_here = false;
   if (area == 0) {
-    const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(named_text("EV")) + ".dbf");
+    const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(run_text("EV")) + ".dbf");
     if (dbf::find_existing(path).empty()) return true;
     wa.select(0);
     if (!store::NETUSE(path, "leorak", store::logical_value("HALO"), 5)) {
@@ -368,9 +320,9 @@ bool cost_centre_amounts_agree() {
   dbf::Table& t = *wa.table();
   const std::uint32_t keep = t.recno();
   const int f_honap = t.field_index("HONAP"), f_tft = t.field_index("TFT"), f_bktgh = t.field_index("BKTGH");
-  const std::string ho = trimmed(named_text("HO"));
+  const std::string ho = trimmed(run_text("HO"));
   const std::string own = trimmed(emp_text("BKTGH"));
-  const double alapber = buf("ALAPBER");
+  const double alapber = buf_num("ALAPBER");
   double sum = 0;
   bool has_own = false;
   for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
@@ -406,9 +358,9 @@ std::string_view zero_days_message() { return "A havi munkanap 0!"_852; }
 MonthCalendar month_calendar() {
   MonthCalendar c;
   if (mv().defined("THAVINAP")) {
-    c.havinap = static_cast<int>(named_number("THAVINAP"));
-    c.fizunn = static_cast<int>(named_number("TFIZUNN"));
-    c.ossznap = static_cast<int>(named_number("TOSSZNAP"));
+    c.havinap = static_cast<int>(run_num("THAVINAP"));
+    c.fizunn = static_cast<int>(run_num("TFIZUNN"));
+    c.ossznap = static_cast<int>(run_num("TOSSZNAP"));
     return c;
   }
   const int m = payroll_month();
@@ -439,46 +391,46 @@ std::string pay_title_text(std::string_view column, std::string_view code) {
 }
 
 bool TAVDIJSZAM() {
-  set_buf("ETAVDIJ", 0, 2);
-  set_buf("TAVDPOT", 0, 2);
+  buf_set("ETAVDIJ", 0, 2);
+  buf_set("TAVDPOT", 0, 2);
   const std::string form = wage_form();
   const double mido = daily_hours();
   if (form == "1") {
     double standing = 0;
     for (int n = 1; n <= 8; ++n) {
-      const double amount = emp_number("POTMERT" + std::to_string(n));
+      const double amount = emp_num("POTMERT" + std::to_string(n));
       if (amount != 0 && pay_title_text("JTVD", emp_text("POT" + std::to_string(n))) == "3") standing += amount;
     }
     const MonthCalendar cal = month_calendar();
-    const bool net_of_holidays = trimmed(named_text("MEMLNO")) == "I" || !trimmed(emp_text("IK")).empty();
+    const bool net_of_holidays = trimmed(run_text("MEMLNO")) == "I" || !trimmed(emp_text("IK")).empty();
     const double hours = (net_of_holidays ? cal.havinap - cal.fizunn : cal.havinap) * mido;
-    set_buf("ETAVDIJ", ROUND(div0(emp_number("HAVIBER") + standing, hours), 2), 2);
+    buf_set("ETAVDIJ", ROUND(div0(emp_num("HAVIBER") + standing, hours), 2), 2);
   } else if (form == "2" || form == "3") {
-    set_buf("ETAVDIJ", emp_number("ORABER"), 2);
+    buf_set("ETAVDIJ", emp_num("ORABER"), 2);
   }
   if (trimmed(emp_text("TVDP")) == "I") {
     const double z = supplement_part();
-    if (z != 0) set_buf("TAVDPOT", z, 2);
+    if (z != 0) buf_set("TAVDPOT", z, 2);
   }
-  if (buf("OTAVDIJ") == 0) set_buf("OTAVDIJ", ROUND(buf("ETAVDIJ") + buf("TAVDPOT"), 2), 2);
+  if (buf_num("OTAVDIJ") == 0) buf_set("OTAVDIJ", ROUND(buf_num("ETAVDIJ") + buf_num("TAVDPOT"), 2), 2);
   return true;
 }
 
-bool absence_fee_overridden() { return !same(buf("OTAVDIJ"), buf("ETAVDIJ") + buf("TAVDPOT")); }
+bool absence_fee_overridden() { return !same(buf_num("OTAVDIJ"), buf_num("ETAVDIJ") + buf_num("TAVDPOT")); }
 
 bool ALAP() {
   const std::string form = wage_form();
   const bool partner = partner_or_sole_trader();
   const MonthCalendar cal = month_calendar();
-  const double haviber = emp_number("HAVIBER"), oraber = emp_number("ORABER"), mido = daily_hours();
-  const bool memlno = trimmed(named_text("MEMLNO")) == "I";
-  const bool frame = buf("IKH") != 0;
-  const double lenap = buf("LENAP"), elszo = buf("ELSZO");
+  const double haviber = emp_num("HAVIBER"), oraber = emp_num("ORABER"), mido = daily_hours();
+  const bool memlno = trimmed(run_text("MEMLNO")) == "I";
+  const bool frame = buf_num("IKH") != 0;
+  const double lenap = buf_num("LENAP"), elszo = buf_num("ELSZO");
 
   // B. The base wage.
   if (form == "1" && !partner) {
     double alap = 0;
-    if (buf("HMNAP") == 0) {
+    if (buf_num("HMNAP") == 0) {
       store::message(zero_days_message());
     } else if (frame) {
       const double o = (cal.havinap - cal.fizunn) * mido;
@@ -488,46 +440,46 @@ bool ALAP() {
     } else {
       alap = ROUND(div0(haviber * lenap, cal.havinap), 0);
     }
-    set_buf("ALAPBER", alap);
+    buf_set("ALAPBER", alap);
   } else if (form == "1") {
-    set_buf("ALAPBER", lenap == cal.ossznap ? haviber : ROUND(haviber * lenap / 30, 0));
+    buf_set("ALAPBER", lenap == cal.ossznap ? haviber : ROUND(haviber * lenap / 30, 0));
   } else if (form == "2") {
     if (named_flag("CKTGOSZT")) {
-      set_buf("ALAPBER", cost_centre_amounts());
+      buf_set("ALAPBER", cost_centre_amounts());
     } else if (frame) {
-      set_buf("ALAPBER", ROUND(elszo * oraber, 0));
+      buf_set("ALAPBER", ROUND(elszo * oraber, 0));
     } else {
-      set_buf("ALAPBER", ROUND(buf("LEORA") * oraber, 0));
+      buf_set("ALAPBER", ROUND(buf_num("LEORA") * oraber, 0));
     }
   }
-  set_buf("ALAPBER", std::max(buf("ALAPBER"), 0.0));
+  buf_set("ALAPBER", std::max(buf_num("ALAPBER"), 0.0));
 
   // C. The absence pays; a pay no branch computes is 0.
-  const double otavdij = buf("OTAVDIJ"), etavdij = buf("ETAVDIJ");
+  const double otavdij = buf_num("OTAVDIJ"), etavdij = buf_num("ETAVDIJ");
   const bool fee_as_computed = same(otavdij, etavdij);
-  const double kbetsz = named_number("KBETSZ");
+  const double kbetsz = run_num("KBETSZ");
   double unnepb = 0, szaber = 0, fitber = 0, apaszab = 0, apasza2 = 0, szuszab = 0, bszabsag = 0;
-  const double bsz = buf("BSZ"), bszora = buf("BSZORA");
+  const double bsz = buf_num("BSZ"), bszora = buf_num("BSZORA");
   if (bszora != 0 && bszora != mido) {
     bszabsag = ROUND(otavdij * bszora * kbetsz * 0.01, 0);
   } else {
     // The daily amount is rounded before it is multiplied.
     bszabsag = bsz * ROUND(otavdij * mido * kbetsz * 0.01, 0);
   }
-  const double mszkktd = ROUND(otavdij * buf("MSZKK") * kbetsz * 0.01, 0);
+  const double mszkktd = ROUND(otavdij * buf_num("MSZKK") * kbetsz * 0.01, 0);
 
-  const double szabad = buf("SZABAD"), fizeltav = buf("FIZELTAV"), apsz = buf("APSZ"), aps2 = buf("APS2"),
-               szusz = buf("SZUSZ");
+  const double szabad = buf_num("SZABAD"), fizeltav = buf_num("FIZELTAV"), apsz = buf_num("APSZ"), aps2 = buf_num("APS2"),
+               szusz = buf_num("SZUSZ");
   if (partner) {
     // no further absence pay
   } else if (form == "1") {
-    if (buf("HMNAP") == 0) store::message(zero_days_message());
-    const double alap = buf("ALAPBER");
+    if (buf_num("HMNAP") == 0) store::message(zero_days_message());
+    const double alap = buf_num("ALAPBER");
     const double o = ((memlno || frame) ? cal.havinap - cal.fizunn : cal.havinap) * mido;
     const double rate = div0(haviber, o);
     const double full = div0(o, mido);
     // With MEMLNO the paid holidays are inside the base wage.
-    const double fizunn = memlno ? 0 : buf("FIZUNN");
+    const double fizunn = memlno ? 0 : buf_num("FIZUNN");
     if (!frame) {
       if (fizunn > 0) {
         unnepb = ROUND(rate * fizunn * mido, 0);
@@ -554,7 +506,7 @@ bool ALAP() {
       // Public workers' sick-leave pay is 70 % by law, whatever KBETSZ says.
       if (trimmed(emp_text("FOGVISZ")) == "K") bszabsag = bsz * ROUND(otavdij * mido * 0.7, 0);
     } else {
-      const double szabor = buf("SZABOR"), ftavor = buf("FTAVOR"), apaor = buf("APAOR");
+      const double szabor = buf_num("SZABOR"), ftavor = buf_num("FTAVOR"), apaor = buf_num("APAOR");
       if (szabor != 0) {
         szaber = ROUND(otavdij * szabor, 0);
         if (same(elszo + szabor, o) && fee_as_computed) szaber = haviber - alap;
@@ -571,14 +523,14 @@ bool ALAP() {
   } else if (form == "2" || form == "3") {
     // Hours typed for a pay stand when they differ from one day's hours.
     auto by_hours = [&](std::string_view hour_field, double days_count) {
-      const double hours = buf(hour_field);
+      const double hours = buf_num(hour_field);
       return hours != 0 && hours != mido ? ROUND(otavdij * hours, 0) : ROUND(otavdij * mido * days_count, 0);
     };
     if (frame) {
-      const bool benefit = buf("MSZKK") != 0 || buf("MSZEB") != 0 || holiday_on_benefit();
+      const bool benefit = buf_num("MSZKK") != 0 || buf_num("MSZEB") != 0 || holiday_on_benefit();
       unnepb = benefit ? 0 : ROUND(otavdij * cal.fizunn * mido, 0);
     } else {
-      unnepb = by_hours("FIZUNO", buf("FIZUNN"));
+      unnepb = by_hours("FIZUNO", buf_num("FIZUNN"));
     }
     szaber = by_hours("SZABOR", szabad);
     fitber = by_hours("FTAVOR", fizeltav);
@@ -586,15 +538,15 @@ bool ALAP() {
     apasza2 = ROUND(otavdij * mido * aps2 * 0.4, 0);
     szuszab = ROUND(otavdij * mido * szusz * 0.1, 0);
   }
-  set_buf("UNNEPB", unnepb);
-  set_buf("SZABER", szaber);
-  set_buf("FITBER", fitber);
-  set_buf("APASZAB", apaszab);
-  set_buf("APASZA2", apasza2);
-  set_buf("SZUSZAB", szuszab);
-  set_buf("BSZABSAG", bszabsag);
-  set_buf("MSZKKTD", mszkktd);
-  set_buf("KIEG", szaber + apaszab + apasza2 + szuszab + fitber + mszkktd);
+  buf_set("UNNEPB", unnepb);
+  buf_set("SZABER", szaber);
+  buf_set("FITBER", fitber);
+  buf_set("APASZAB", apaszab);
+  buf_set("APASZA2", apasza2);
+  buf_set("SZUSZAB", szuszab);
+  buf_set("BSZABSAG", bszabsag);
+  buf_set("MSZKKTD", mszkktd);
+  buf_set("KIEG", szaber + apaszab + apasza2 + szuszab + fitber + mszkktd);
   return true;
 }
 
@@ -611,27 +563,27 @@ bool POTKER(double amount, std::string_view code, std::string_view name) {
       store::message(std::string("Nincs hely a "_852) + std::string(name) + "nak !");
       return true;
     }
-    set_buf_text("POT" + std::to_string(slot), xbase::padr(c, 3));
+    buf_set_text("POT" + std::to_string(slot), xbase::padr(c, 3));
   }
-  set_buf("POTMERT" + std::to_string(slot), amount, 1);
+  buf_set("POTMERT" + std::to_string(slot), amount, 1);
   return true;
 }
 
 bool ORABOLPOT() {
-  auto k = [](std::string_view f) { return named_number("K" + std::string(f)); };
-  if ((buf("TUL1") != 0 && k("TUL2") == 0) || (buf("TUL2") != 0 && k("TUL3") == 0))
+  auto k = [](std::string_view f) { return run_num("K" + std::string(f)); };
+  if ((buf_num("TUL1") != 0 && k("TUL2") == 0) || (buf_num("TUL2") != 0 && k("TUL3") == 0))
     store::message("Hiányzik a konstansokból a rendkívüli mvégz. %"_852);
-  if (buf("MPOT3") != 0 && k("MUSZAK3") == 0) store::message("Hiányzik a konstansokból a müszak %"_852);
+  if (buf_num("MPOT3") != 0 && k("MUSZAK3") == 0) store::message("Hiányzik a konstansokból a müszak %"_852);
 
   const std::string form = wage_form();
   const double mido = daily_hours();
   double q = 0;
   if (form == "1" && mido != 0) {
-    const double monthly = emp_number("HAVIBER") + emp_number("EMOZGO");
+    const double monthly = emp_num("HAVIBER") + emp_num("EMOZGO");
     const bool full_time_8 = trimmed(emp_text("FMIDO")) == "T" && mido == 8;
     q = ROUND(full_time_8 ? monthly / 174 : div0(monthly, 174 * mido / 8), 2);
   } else if (form == "2" || form == "3") {
-    q = emp_number("ORABER");
+    q = emp_num("ORABER");
   } else {
     return true;
   }
@@ -641,27 +593,27 @@ bool ORABOLPOT() {
     std::string_view name;
   };
   const Item items[] = {
-      {ROUND(buf("VASAR") * k("VASARN") * 0.01 * q, 0), "VAKOD", "vasárnapi pótlék"_852},
-      {ROUND(buf("MSZUN") * k("MSZUNI") * 0.01 * q, 0), "MSKOD", "munkaszün.napi pótlék"_852},
-      {ROUND(buf("MPOT3") * k("MUSZAK3") * 0.01 * q, 0), "MPKOD", "müszak pótlék"_852},
-      {ROUND(buf("UTUL2") * k("EJSZAKA") * 0.01 * q, 0), "EJKOD", "éjszakai pótlék"_852},
-      {ROUND(((buf("TUL1") * k("TUL2") + buf("TUL2") * k("TUL3") + buf("RKP50") * k("TUL4")) * 0.01 + buf("SZIDO")) * q,
+      {ROUND(buf_num("VASAR") * k("VASARN") * 0.01 * q, 0), "VAKOD", "vasárnapi pótlék"_852},
+      {ROUND(buf_num("MSZUN") * k("MSZUNI") * 0.01 * q, 0), "MSKOD", "munkaszün.napi pótlék"_852},
+      {ROUND(buf_num("MPOT3") * k("MUSZAK3") * 0.01 * q, 0), "MPKOD", "müszak pótlék"_852},
+      {ROUND(buf_num("UTUL2") * k("EJSZAKA") * 0.01 * q, 0), "EJKOD", "éjszakai pótlék"_852},
+      {ROUND(((buf_num("TUL1") * k("TUL2") + buf_num("TUL2") * k("TUL3") + buf_num("RKP50") * k("TUL4")) * 0.01 + buf_num("SZIDO")) * q,
              0),
        "TPKOD", "rk.mvégz. túlóra pótlék"_852},
-      {ROUND((buf("TULM1") * k("TULM1") + buf("TULM2") * k("TULM2") + buf("TULIK") * k("TULM1")) * 0.01 * q, 0),
+      {ROUND((buf_num("TULM1") * k("TULM1") + buf_num("TULM2") * k("TULM2") + buf_num("TULIK") * k("TULM1")) * 0.01 * q, 0),
        "TMKOD", "rk.mvégz. túlmunka díj"_852},
-      {ROUND(buf("UTUL1") * k("KESZEN") * 0.01 * q, 0), "KEKOD", "készenlét pótlék"_852},
-      {ROUND((buf("UGY40") * k("UGYEL1") + buf("UGY50") * k("UGYEL2")) * 0.01 * q, 0), "UGKOD",
+      {ROUND(buf_num("UTUL1") * k("KESZEN") * 0.01 * q, 0), "KEKOD", "készenlét pótlék"_852},
+      {ROUND((buf_num("UGY40") * k("UGYEL1") + buf_num("UGY50") * k("UGYEL2")) * 0.01 * q, 0), "UGKOD",
        "ügyeleti pótlék"_852},
   };
-  for (const Item& it : items) POTKER(it.amount, named_text(it.code), it.name);
+  for (const Item& it : items) POTKER(it.amount, run_text(it.code), it.name);
   return true;
 }
 
 double prorate_fixed_supplement(double amount, int rule) {
-  const double d = buf("HMNAP");
-  const double lenap = buf("LENAP"), nemledn = buf("NEMLEDN"), szabad = buf("SZABAD"), fizunn = buf("FIZUNN"),
-               apsz = buf("APSZ"), bsz = buf("BSZ"), fizeltav = buf("FIZELTAV");
+  const double d = buf_num("HMNAP");
+  const double lenap = buf_num("LENAP"), nemledn = buf_num("NEMLEDN"), szabad = buf_num("SZABAD"), fizunn = buf_num("FIZUNN"),
+               apsz = buf_num("APSZ"), bsz = buf_num("BSZ"), fizeltav = buf_num("FIZELTAV");
   const double rule3_days = lenap + nemledn + szabad + apsz + fizunn;
   const double rule4_days = rule3_days + fizeltav;
   switch (rule) {
@@ -678,11 +630,11 @@ double prorate_fixed_supplement(double amount, int rule) {
     case 12:
       return rule3_days >= 15 ? amount : ROUND(div0(amount * rule4_days, d), 0);
     case 15:
-      return div0(buf("LEORA"), d * daily_hours()) > 0.5 ? amount : 0;
+      return div0(buf_num("LEORA"), d * daily_hours()) > 0.5 ? amount : 0;
     case 16:
       return div0(lenap + nemledn, d) > 0.5 ? amount : 0;
     case 19:
-      return (szabad + apsz + fizeltav <= 5 || bsz + buf("TBNAP") + buf("FIZNEL") <= 3) ? amount : 0;
+      return (szabad + apsz + fizeltav <= 5 || bsz + buf_num("TBNAP") + buf_num("FIZNEL") <= 3) ? amount : 0;
     case 21:
       return ROUND(div0(amount * (lenap + nemledn + fizunn), d), 0);
     case 22: {
@@ -711,7 +663,7 @@ bool FIXPOTSZ() {
 
 bool TELALLJ() {
   if (wage_form() != "3") return true;
-  if (buf("LENAP") + buf("LEORA") != 0 && buf("ALAPBER") == 0) return false;
+  if (buf_num("LENAP") + buf_num("LEORA") != 0 && buf_num("ALAPBER") == 0) return false;
   if (!named_flag("CKTGOSZT") || named_flag("CTELJ")) return true;
   return cost_centre_amounts_agree();
 }

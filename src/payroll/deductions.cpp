@@ -7,6 +7,7 @@
 #include "codes/loaders.h"
 #include "codes/tables.h"
 #include "dbf/workareas.h"
+#include "payroll/tax.h"
 #include "store/session.h"
 #include "xbase/codepage.h"
 #include "xbase/memvar.h"
@@ -28,42 +29,14 @@ DeductionDisplay& display() {
 
 // ---- The record buffer --------------------------------------------------------------
 
-double num(std::string_view field) {
-  const Value* v = xbase::Memvars::global().find("X" + std::string(field));
-  return v && v->type == xbase::Type::Num ? v->num : 0;
-}
-std::string raw(std::string_view field) {
-  const Value* v = xbase::Memvars::global().find("X" + std::string(field));
-  return v && v->is_text() ? v->str : std::string();
-}
-// Keeps the width and decimals the buffer value has from its field.
-void set_num(std::string_view field, double x) {
-  xbase::Memvars& m = xbase::Memvars::global();
-  if (Value* v = m.find("X" + std::string(field)); v && v->type == xbase::Type::Num) {
-    v->num = x;
-    return;
-  }
-  m.set("X" + std::string(field), Value::number(x));
-}
-void set_text(std::string_view field, std::string_view s) {
-  xbase::Memvars& m = xbase::Memvars::global();
-  if (Value* v = m.find("X" + std::string(field)); v && v->is_text()) {
-    v->set_text(s);
-    return;
-  }
-  m.set("X" + std::string(field), Value::text(s));
-}
 std::string slot_field(std::string_view stem, int n) { return std::string(stem) + std::to_string(n); }
 
 // The slot's code as stored: two characters.
-std::string code_of(int n) { return xbase::padr(raw(slot_field("LEVKOD", n)), 2); }
+std::string code_of(int n) { return xbase::padr(buf_text(slot_field("LEVKOD", n)), 2); }
 bool blank(std::string_view code) { return xbase::alltrim(code).empty(); }
 
 // The screen's working value of slot n.
-double monthly_of(int n) {
-  const Value* v = xbase::Memvars::global().find(slot_field("LEVHAVI", n));
-  return v && v->type == xbase::Type::Num ? v->num : 0;
-}
+double monthly_of(int n) { return run_num(slot_field("LEVHAVI", n)); }
 
 // ---- The employee's standing data ---------------------------------------------------
 
@@ -75,19 +48,11 @@ struct Employee {
 
 Employee current_employee() {
   Employee e;
-  dbf::Table* t = store::areas().find_alias("dolgozo");
-  if (!t || t->eof()) return e;
-  auto field = [t](std::string_view name) {
-    Value v;
-    const int i = t->field_index(name);
-    if (i >= 0) t->get(i, v);
-    return v;
-  };
-  e.fogvisz = std::string(xbase::alltrim(field("FOGVISZ").str));
-  e.kifmod = std::string(xbase::alltrim(field("KIFMOD").str));
-  e.ltmn = std::string(xbase::alltrim(field("LTMN").str));
-  e.gyermin = field("GYERMIN").num;
-  for (int n = 1; n <= kDeductionSlots; ++n) e.levjel[static_cast<std::size_t>(n - 1)] = field(slot_field("LEVJEL", n)).num;
+  e.fogvisz = std::string(xbase::alltrim(emp_text("FOGVISZ")));
+  e.kifmod = std::string(xbase::alltrim(emp_text("KIFMOD")));
+  e.ltmn = std::string(xbase::alltrim(emp_text("LTMN")));
+  e.gyermin = emp_num("GYERMIN");
+  for (int n = 1; n <= kDeductionSlots; ++n) e.levjel[static_cast<std::size_t>(n - 1)] = emp_num(slot_field("LEVJEL", n));
   return e;
 }
 
@@ -100,7 +65,7 @@ bool in_set(std::string_view code, std::string_view set) {
 double supplement_amount(std::string_view paycode) {
   if (paycode.empty()) return 0;
   for (int m = 1; m <= 8; ++m)
-    if (xbase::alltrim(raw(slot_field("POT", m))) == paycode) return num(slot_field("POTLEK", m));
+    if (xbase::alltrim(buf_text(slot_field("POT", m))) == paycode) return buf_num(slot_field("POTLEK", m));
   return 0;
 }
 
@@ -121,7 +86,7 @@ std::string code_number_text(std::string_view code) { return xbase::transform(Va
 
 // Moves a positive XKIFIZ into the slot of `code`; the amount moved.
 double move_cash(std::string_view code) {
-  const double kifiz = num("KIFIZ");
+  const double kifiz = buf_num("KIFIZ");
   if (!(kifiz > 0) || blank(code)) return 0;
   const std::string want = xbase::padr(code, 2);
   int target = 0;
@@ -130,11 +95,11 @@ double move_cash(std::string_view code) {
   for (int n = 1; n <= kDeductionSlots && !target; ++n)
     if (blank(code_of(n))) {
       target = n;
-      set_text(slot_field("LEVKOD", n), want);
+      buf_set_text(slot_field("LEVKOD", n), want);
     }
   if (!target) return 0;
-  set_num(slot_field("LEVON", target), num(slot_field("LEVON", target)) + kifiz);
-  set_num("KIFIZ", 0);
+  buf_set(slot_field("LEVON", target), buf_num(slot_field("LEVON", target)) + kifiz);
+  buf_set("KIFIZ", 0);
   redraw_rows();
   return kifiz;
 }
@@ -238,8 +203,8 @@ DeductionResult apply_deductions(const DeductionInput& in) {
 }
 
 double employee_burdens() {
-  return num("ELOLEG") + num("NYJARA") + num("TEBJAR") + num("PEBJAR") + num("GYEDNYUG") + num("LEKHOJAR") + num("TBJAR") -
-         num("MTBJAR") + num("FTBJAR");
+  return buf_num("ELOLEG") + buf_num("NYJARA") + buf_num("TEBJAR") + buf_num("PEBJAR") + buf_num("GYEDNYUG") + buf_num("LEKHOJAR") + buf_num("TBJAR") -
+         buf_num("MTBJAR") + buf_num("FTBJAR");
 }
 
 bool BERSZLEVON() {
@@ -267,19 +232,19 @@ bool BERSZLEVON() {
     s.paired_amount = supplement_amount(s.paired);
   }
   for (int n = 1; n <= kDeductionSlots; ++n) {
-    set_num(slot_field("LEVON", n), 0);
-    set_num(slot_field("LEVTLAN", n), 0);
+    buf_set(slot_field("LEVON", n), 0);
+    buf_set(slot_field("LEVTLAN", n), 0);
   }
 
   const double a = employee_burdens();
-  set_num("KIFIZ", num("KIFIZ") - (num("SZDIJ") + a));
+  buf_set("KIFIZ", buf_num("KIFIZ") - (buf_num("SZDIJ") + a));
 
   const std::string partners = store::text_value("TVALLF") + store::text_value("EVALLF");
-  const double gross = in_set(emp.fogvisz, partners) ? num("OREND") : num("BREND") + num("HALLGJOV") + num("BNEMR");
-  const double common = gross + num("SZDIJ") + num("EKHOALAP") - a;
+  const double gross = in_set(emp.fogvisz, partners) ? buf_num("OREND") : buf_num("BREND") + buf_num("HALLGJOV") + buf_num("BNEMR");
+  const double common = gross + buf_num("SZDIJ") + buf_num("EKHOALAP") - a;
   in.child_support_base = std::max(common, 0.0);
-  in.garnishment_base = std::max(common - (num("TAPPENZ") + num("TGYS") + num("GYED")), 0.0);
-  in.net = num("KIFIZ");
+  in.garnishment_base = std::max(common - (buf_num("TAPPENZ") + buf_num("TGYS") + buf_num("GYED")), 0.0);
+  in.net = buf_num("KIFIZ");
   in.child_support_minimum = emp.gyermin;
   in.protected_amount = emp.ltmn != "N";
   in.korlhat = statutory("KKORLHAT");
@@ -288,17 +253,17 @@ bool BERSZLEVON() {
 
   const DeductionResult r = apply_deductions(in);
   for (int n = 1; n <= kDeductionSlots; ++n) {
-    set_num(slot_field("LEVON", n), r.levon[static_cast<std::size_t>(n - 1)]);
-    set_num(slot_field("LEVTLAN", n), r.levtlan[static_cast<std::size_t>(n - 1)]);
+    buf_set(slot_field("LEVON", n), r.levon[static_cast<std::size_t>(n - 1)]);
+    buf_set(slot_field("LEVTLAN", n), r.levtlan[static_cast<std::size_t>(n - 1)]);
   }
   redraw_rows();
   for (const std::string& m : r.messages) show(m);
-  set_num("KIFIZ", num("KIFIZ") - r.total);
+  buf_set("KIFIZ", buf_num("KIFIZ") - r.total);
 
   if (emp.kifmod == "2") TELJLEVON(" 8");
   else if (emp.kifmod == "3") TELJLEVON(in.post_code);
 
-  const double kifiz = num("KIFIZ");
+  const double kifiz = buf_num("KIFIZ");
   if (display().cash) display().cash(kifiz);
   if (kifiz < 0) show(std::string("Adjon valamit!"_852));
   return true;
@@ -327,17 +292,17 @@ void propose_deduction_slots() {
       double monthly = field(slot_field("LEVHAVI", n)).num;
       const double remaining = field(slot_field("LEVJEL", n)).num;
       if (field(slot_field("LEVKEZD", n)).num != 0 && code != 1 && code != 5) monthly = std::min(monthly, remaining);
-      set_text(slot_field("LEVKOD", n), standing);
+      buf_set_text(slot_field("LEVKOD", n), standing);
       m.set(slot_field("LEVHAVI", n), Value::number(monthly, 2, 9));
       continue;
     }
     const std::string recorded = code_of(n);
     const int code = static_cast<int>(xbase::val(recorded).num);
     if (!blank(recorded) && (code == 1 || code == 5)) {
-      set_text(slot_field("LEVKOD", n), "  ");
+      buf_set_text(slot_field("LEVKOD", n), "  ");
       m.set(slot_field("LEVHAVI", n), Value::number(0, 2, 9));
     } else {
-      m.set(slot_field("LEVHAVI", n), Value::number(blank(recorded) ? 0 : num(slot_field("LEVON", n)), 2, 9));
+      m.set(slot_field("LEVHAVI", n), Value::number(blank(recorded) ? 0 : buf_num(slot_field("LEVON", n)), 2, 9));
     }
   }
 }
@@ -347,7 +312,7 @@ DeductionRow deduction_row(int n) {
   if (n < 1 || n > kDeductionSlots) return row;
   row.code = code_of(n);
   if (blank(row.code)) return row;
-  row.amount = num(slot_field("LEVON", n));
+  row.amount = buf_num(slot_field("LEVON", n));
   const int code = static_cast<int>(xbase::val(row.code).num);
   row.highlight = code == 8;
   const std::size_t at = codes::find("KLEVKOD", row.code);

@@ -56,14 +56,16 @@ std::string run_text(std::string_view name) {
 double buf_num(std::string_view field) { return run_num("X" + std::string(field)); }
 std::string buf_text(std::string_view field) { return run_text("X" + std::string(field)); }
 
-void buf_set(std::string_view field, double value) {
+void buf_set(std::string_view field, double value, int dec) {
   xbase::Memvars::Slot& s = mv().slot("X" + std::string(field));
   if (s.defined && s.value.type == xbase::Type::Num) {
     s.value.num = value;  // keeps the field's width and decimals
   } else {
-    mv().set(s.name, xbase::Value::number(value));
+    mv().set(s.name, xbase::Value::number(value, dec));
   }
 }
+
+void buf_set(std::string_view field, double value) { buf_set(field, value, 0); }
 
 void buf_add(std::string_view field, double value) { buf_set(field, buf_num(field) + value); }
 

@@ -65,6 +65,8 @@ bool RJCKEZEL(const Payee& p, std::size_t index, double amount, double extra = 0
 double buf_num(std::string_view field);
 std::string buf_text(std::string_view field);
 void buf_set(std::string_view field, double value);
+// The same; a value the buffer does not have yet is made with `dec` decimals.
+void buf_set(std::string_view field, double value, int dec);
 void buf_add(std::string_view field, double value);
 void buf_set_text(std::string_view field, std::string_view value);
 
