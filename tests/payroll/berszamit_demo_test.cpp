@@ -12,6 +12,7 @@
 #include "codes/tables.h"
 #include "common/run_command.h"
 #include "payroll/berszamit.h"
+#include "payroll/deductions.h"
 #include "store/access.h"
 #include "store/buffer.h"
 #include "store/session.h"
@@ -89,6 +90,25 @@ TEST_F(DemoCompany, FullTimeMonthlyWage) {
   EXPECT_EQ(payroll::buf_num("ELOLEG"), 75000);
   EXPECT_EQ(payroll::buf_num("SZHADO"), 65000);
   EXPECT_EQ(payroll::buf_num("KIFIZ"), 500000);
+}
+
+TEST_F(DemoCompany, FullTimeMonthlyWageThroughToTheTransfer) {
+  // The same case carried on into the deductions, as the entry screen runs
+  // them: the employee is paid by bank transfer and has no standing
+  // deduction, so the whole net 500000 - 92500 - 75000 = 332500 moves into
+  // the transfer slot " 8" and nothing is left to pay in cash.
+  ASSERT_TRUE(codes::LEVKODBE());
+  employee("28511031079");
+  xbase::Memvars::global().set("XALAPBER", xbase::Value::number(500000));
+  ASSERT_TRUE(payroll::BERSZAMIT().complete);
+  payroll::propose_deduction_slots();
+  EXPECT_TRUE(payroll::BERSZLEVON());
+  EXPECT_EQ(payroll::buf_num("KIFIZ"), 0);
+  int transfer = 0;
+  for (int n = 1; n <= 6; ++n)
+    if (payroll::buf_text("LEVKOD" + std::to_string(n)) == " 8") transfer = n;
+  ASSERT_NE(transfer, 0);
+  EXPECT_EQ(payroll::buf_num("LEVON" + std::to_string(transfer)), 332500);
 }
 
 }  // namespace
