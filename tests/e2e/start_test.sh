@@ -18,7 +18,6 @@ install_demo() {
   "$BERCTL" init-demo "$ROOT" >/dev/null || e2e_fail "berctl init-demo failed"
 }
 start_ber() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
   # The program runs in the year directory with the drive mapped.
   printf '#!/bin/sh\ncd "%s" && BER_DRIVE="%s" exec "%s" "$@"\n' "$YEAR" "$ROOT" "$BER" >"$E2E_DIR/run-ber"
   chmod +x "$E2E_DIR/run-ber"

@@ -29,12 +29,26 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT INT TERM
 
+# Ends the private tmux server and waits until it is gone: a session
+# started while the old server is still shutting down would reach the dying
+# server and fail.
+e2e_stop_server() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  n=0
+  while [ -S "$E2E_SOCK" ] && e2e_tmux list-sessions >/dev/null 2>&1 && [ $n -lt 50 ]; do
+    sleep 0.1
+    n=$((n + 1))
+  done
+  rm -f "$E2E_SOCK"
+}
+
 e2e_start() {
   cols=$1 rows=$2
   shift 2
   # The program sees a terminal type tmux describes and a UTF-8 locale
   # whatever the caller's environment holds; the pane stays after the
   # program ends, so its last words can be read.
+  e2e_stop_server
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" \
     "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 $*; echo \"[exit \$?]\"; sleep 30" </dev/null ||
     e2e_fail "tmux could not start"
