@@ -137,10 +137,13 @@ void draw_page(store::PageContext& p) {
     for (int c = 0; c < 4; ++c) p.con.say(2, columns(3).col[c], xbase::utf8_to_cp852(heads[c]), label);
   }
   const Columns& cols = columns(p.page);
-  if (const codes::Entries* kkil = codes::list("KKIL")) {
+  const codes::Entries* kkil = codes::list("KKIL");
+  // The rows of the certificate on this page that `take` accepts, in the
+  // row list's order, one screen row each.
+  auto rows = [&](auto take) {
     for (const std::string& entry : *kkil) {
       const std::string key = row_key(entry);
-      if (key.empty() || page_of_row(key) != p.page) continue;
+      if (key.empty() || page_of_row(key) != p.page || !take(key)) continue;
       bool any = false;
       for (int c = 0; c < 5; ++c) {
         const std::string field = "H" + key + static_cast<char>('A' + c);
@@ -152,16 +155,26 @@ void draw_page(store::PageContext& p) {
       }
       if (any) ++row;
     }
-  } else {
+  };
+  if (kkil == nullptr) {
     p.con.say(row, 2, "A bizonylat sorai nincsenek betöltve."_852, label);
+    return;
   }
-  if (p.page == 3) {
-    ++row;
-    p.con.say(row, 2, "Csal. járulék kedv. csal. kedv. alapja:"_852, label);
-    add_field(p, row++, 44, "HCSJA");
-    p.con.say(row, 2, "Számfejtéskor figyelembe venni a hozott csal.kedv. adatokat:"_852, label);
-    add_field(p, row++, 64, "HNCSK");
+  // Page 3: the contribution rows, the family-allowance fields, then the
+  // rows 286, 287 and 289.
+  const auto contribution = [](const std::string& key) { return key[0] == 'J'; };
+  if (p.page != 3) {
+    rows([](const std::string&) { return true; });
+    return;
   }
+  rows(contribution);
+  ++row;
+  p.con.say(row, 2, "Csal. járulék kedv. csal. kedv. alapja:"_852, label);
+  add_field(p, row++, 44, "HCSJA");
+  p.con.say(row, 2, "Számfejtéskor figyelembe venni a hozott csal.kedv. adatokat:"_852, label);
+  add_field(p, row++, 64, "HNCSK");
+  ++row;
+  rows([&](const std::string& key) { return !contribution(key); });
 }
 
 std::string g_name;  // the employee's name for a new sheet
