@@ -1,10 +1,12 @@
 #include "codes/naptar.h"
 
+#include <optional>
 #include <string>
 
 #include "codes/calendar.h"
 #include "store/access.h"
 #include "store/session.h"
+#include "store/used_table.h"
 #include "term/color.h"
 #include "term/screen.h"
 #include "ui/form.h"
@@ -42,15 +44,9 @@ void day_number_rows(term::Console& con, int row, term::Attr a) {
 bool NAPTARBE(const std::function<bool()>& save) {
   const std::string ev = store::text_value("EV");
   const std::string path = store::file_in(store::dirs().common, "naptar" + ev);
-  dbf::WorkAreas& wa = store::areas();
-  const int before = wa.current();
-  wa.select(0);
-  if (!store::NETUSE(path, "naptar", store::logical_value("HALO"), 5)) {
-    store::message(store::open_failure_message(path));
-    wa.select(before);
-    return false;
-  }
-  dbf::Table& t = *wa.table();
+  std::optional<store::UsedTable> naptar(std::in_place, path, "naptar");
+  if (!naptar->ok()) return false;
+  dbf::Table& t = naptar->table();
   term::Console& con = ui::console();
   term::Screen& scr = con.screen();
   const term::Attr frame = colour("SZINKERET", term::make_attr(7, 1));
@@ -101,8 +97,7 @@ bool NAPTARBE(const std::function<bool()>& save) {
     }
     con.say(row, 76, xbase::str(m, 2, 0), frame);
   }
-  wa.close();
-  wa.select(before);
+  naptar.reset();
   con.say(20, 2, "(L_edolgozandó nap    P_ihenönap    F-ünnep munkanapon    G-ünnep pihenönapon)"_852, frame);
   con.say(27, 2, "Havibéres általános munkarendben az alapbérhez, a távolléti díjhoz"_852, frame);
   con.say(28, 2, "a ledolgozandó órák az osztószám, nincs külön fizetett ünnepre bér:"_852, frame);

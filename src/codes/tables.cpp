@@ -8,6 +8,7 @@
 #include "dbf/workareas.h"
 #include "store/access.h"
 #include "store/session.h"
+#include "store/used_table.h"
 #include "xbase/codepage.h"
 #include "xbase/memvar.h"
 #include "xbase/strings.h"
@@ -431,29 +432,9 @@ constexpr std::string_view kKESZHK[] = {
     "23 - a közfoglalkoztatott után              50%"_852,
     "25 - a doktori képzésben résztvevő         100%"_852,
 };
+// Countries: the residence abroad (KKULI) and the citizenship (KALLP) lists
+// are the same list.
 constexpr std::string_view kKKULI[] = {
-    "   - Magyarország, nem külf."_852,
-    "HU - Magyarország"_852,
-    "AT - Ausztria",
-    "BE - Belgium",
-    "CZ - Cseh Köztársaság"_852,
-    "FR - Franciaország"_852,
-    "NL - Hollandia",
-    "HR - Horvátország"_852,
-    "CN - Kína"_852,
-    "DE - Németország"_852,
-    "IT - Olaszország"_852,
-    "RU - Orosz Föderáció"_852,
-    "RO - Románia"_852,
-    "SE - Svédország"_852,
-    "CH - Svájc"_852,
-    "XS - Szerbia",
-    "SK - Szlovákia"_852,
-    "SI - Szlovénia"_852,
-    "TR - Törökország"_852,
-    "UA - Ukrajna",
-};
-constexpr std::string_view kKALLP[] = {
     "   - Magyarország, nem külf."_852,
     "HU - Magyarország"_852,
     "AT - Ausztria",
@@ -634,7 +615,7 @@ constexpr Fixed kFixed[] = {
     {"KVOK", kKVOK},
     {"KESZHK", kKESZHK},
     {"KKULI", kKKULI},
-    {"KALLP", kKALLP},
+    {"KALLP", kKKULI},
     {"KKIESO", kKKIESO},
     {"KIVEGZ", kKIVEGZ},
     {"KOSZTEGYS", kKOSZTEGYS},
@@ -880,15 +861,9 @@ bool read_calendar() {
   set_text("FUNDAT1", "    ");
   set_text("FUNDAT2", "    ");
   const std::string path = store::file_in(store::dirs().common, "naptar" + store::text_value("EV"));
-  dbf::WorkAreas& wa = store::areas();
-  const int before = wa.current();
-  wa.select(0);
-  if (!store::NETUSE(path, "naptar", store::logical_value("HALO"), 5)) {
-    store::message(store::open_failure_message(path));
-    wa.select(before);
-    return false;
-  }
-  dbf::Table& t = *wa.table();
+  const store::UsedTable naptar(path, "naptar");
+  if (!naptar.ok()) return false;
+  dbf::Table& t = naptar.table();
   const std::string ho = store::text_value("HO");
   const int month = std::atoi(ho.c_str());
   const int f_ossz = t.field_index("OSSZNAP"), f_havi = t.field_index("HAVINAP"), f_fiz = t.field_index("FIZUNN");
@@ -911,8 +886,6 @@ bool read_calendar() {
       set_text(++found == 1 ? "FUNDAT1" : "FUNDAT2", day);
     }
   }
-  wa.close();
-  wa.select(before);
   return true;
 }
 
