@@ -1,0 +1,137 @@
+// The monthly payroll record of one employee, month and kind, from choosing
+// it to writing it: the proposals of a new record, the standing items taken
+// from the employee, the chain of checks and calculations in screen order,
+// and the accept, discard and delete of the record.
+//
+// Nothing here draws a screen. The entry screen (RENDSZFEL) attaches the
+// steps below to its fields as their validations, and the batch
+// calculation (berctl calc) runs the very same steps in the same order on
+// the same buffer, so the two can never compute different figures.
+//
+// Works on the run's work areas as the start opens them (aliases dolgozo,
+// rendsz, kiesok, leorak when the file exists, eseti, hozott, tb with
+// health-insurance benefits), the record buffer X + field of rendsz, the
+// per-slot working values POTMERTn (supplements, 1..8) and LEVHAVIn
+// (deductions, 1..6), and the named values HO (payroll month), MUEV, EV.
+// Messages go through store::message; a stop of the program through
+// store::quit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace payroll {
+
+// --- Choosing -------------------------------------------------------------
+
+// Whether the current employee (dolgozo) belongs on the entry list: the
+// relationship in FOFOGL, a wage form BERFORMA, not a flat-rate sole
+// proprietor (EVAS "A"), and of the paying unit `unit` when it is not blank.
+bool entry_candidate(std::string_view unit);
+
+// Whether `ah` is a record kind this entry takes: in the code table KAH and
+// not "K" (made only by the leaver functions).
+bool entry_kind_allowed(std::string_view ah);
+
+struct OpenedRecord {
+  bool found = false;      // an existing record ("Módosítás"), else new ("Felvitel")
+  bool closed = false;     // the record's HOZAR: a closed month
+  std::uint32_t recno = 0; // the record in rendsz when found
+};
+
+// Opens the record of the current employee (dolgozo), month HO and kind
+// `ah`: an existing one is loaded into the buffer, a new one proposed
+// (blank buffer, the fields copied from the employee, days from the
+// calendar for the ordinary kind, RKEDV, NTKS, A25S, A30S); then the
+// standing deductions, supplements and health-insurance benefits are put
+// into their slots for both. False (message shown, nothing changed) when a
+// table it needs would not open: the screen returns to the menu.
+bool open_monthly_record(std::string_view ah, OpenedRecord* out);
+
+// --- The chain ----------------------------------------------------------
+
+// One step of the chain: the field of the entry screen it is attached to
+// (the buffer name, e.g. "XBTLAN") and the check or calculation run when
+// that field is left. A step answers false to keep the cursor in its
+// field (the batch run then stops with the message shown).
+struct EntryStep {
+  std::string field;
+  std::string name;  // the operation's traditional name, e.g. "SZKIES"
+  std::function<bool()> run;
+};
+
+// The steps in screen order: HJVAJANL, LEORASZ (+ the cost-centre check in
+// hours mode), DNSZ, SZKIES, ORABOLPOT, TAVDIJSZAM, ALAP, TELALLJ, the
+// cost-centre check in percent mode, POTSZ on the supplement slots,
+// BERSZAMIT, BERSZLEVON. Only the steps that apply to the current employee
+// and company options are in the list.
+std::vector<EntryStep> entry_steps();
+
+// Runs every step in order, as if Enter were pressed on each field: what
+// the screen does when it opens an existing record, and what the batch
+// calculation does after putting its inputs into the buffer. False when a
+// step refused (the name of the step in *failed).
+bool run_entry_steps(std::string* failed = nullptr);
+
+// What the steps may ask of a screen: the absence editor (SZKIES opens it
+// when the absence periods and the days disagree). Empty in batch runs:
+// the warning is shown and the chain goes on.
+struct EntryHooks {
+  std::function<void()> absence_editor;
+};
+void set_entry_hooks(EntryHooks hooks);
+
+// The single checks, also used by the payslip and the leave lists.
+bool HJVAJANL();
+bool LEORASZ();
+bool DNSZ();
+bool SZKIES();
+bool POTSZ(int slot);  // the supplement slot just left (1..8)
+
+// Leave and sick leave of the current employee taken in the months of the
+// year before HO: sets KISZAB, KISZABO, KIBSZ, KIBSZO, OTULORA and returns
+// the days of leave.
+double KISZABSZ();
+
+// The cost-centre rows of the employee and month (leorak) against the
+// record, on leaving the field of the mode; appends or adjusts the first
+// row when they disagree. False keeps the cursor (percent mode with shares
+// not adding up to 100).
+enum class CostMode { kHours, kPercent, kAmount };
+bool cost_centre_check(CostMode mode);
+
+// --- Writing --------------------------------------------------------------
+
+enum class AcceptResult {
+  kWritten,      // the record and the employee's calculated mark are written
+  kIncomplete,   // the calculation did not finish: calculate again first
+  kLocked,       // "Más matat itt!": nothing was written
+  kAppeared,     // another workstation made this record meanwhile: it is
+                 // now open in the buffer instead, nothing was written
+};
+
+// "Igen" (and the payslip choices): under the locks of the employee and
+// the record, SZAMF := HO on the employee, SZFDAT := today, and the whole
+// buffer written (appended for a new record after checking, under the
+// append lock, that no record of the same employee, month and kind has
+// appeared). All or nothing.
+AcceptResult accept_monthly_record(OpenedRecord* rec);
+
+// "Vissza", Esc, or "Törlés" on a new record: the absence rows and the
+// cost-centre rows of the employee and month are put back as they were
+// when the record was opened (open_monthly_record keeps a copy): a new
+// record leaves none behind, an existing one keeps its old rows. Nothing
+// else is written.
+void discard_monthly_edit(const OpenedRecord& rec);
+
+// "Törlés" on an existing record (after the question): the record, the
+// employee's SZAMF, the absence and cost-centre rows of the month. False
+// with "Más matat itt!" when a lock could not be had (nothing removed).
+bool delete_monthly_record(const OpenedRecord& rec);
+
+void register_entry_operations();
+
+}  // namespace payroll
