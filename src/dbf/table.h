@@ -143,6 +143,12 @@ class Table {
   void unlock_all();
   bool record_locked(std::uint32_t n) const;
   bool file_locked() const { return file_locked_; }
+  // The append lock held across a look and the append that depends on it
+  // (no record of this key yet, then the append): appends of other
+  // processes wait meanwhile, and this process's own appends pass.
+  // Tries for `ms` milliseconds; kLocked when another process keeps it.
+  Status lock_append(int ms);
+  void unlock_append();
 
   // ---- Visibility ------------------------------------------------------------------
   void set_hide_deleted(bool hide) { hide_deleted_ = hide; }

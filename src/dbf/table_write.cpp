@@ -161,6 +161,18 @@ void Table::abandon_indexes(std::vector<std::size_t> which) {
   }
 }
 
+Status Table::lock_append(int ms) {
+  if (!opt_.shared) return Status::kOk;
+  LockResult r = file_.lock_within(kAppendLockByte, 1, true, ms);
+  if (r == LockResult::kHeld) return fail(Status::kLocked, path() + ": another user is appending");
+  if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot take the append lock");
+  return Status::kOk;
+}
+
+void Table::unlock_append() {
+  if (opt_.shared) file_.unlock(kAppendLockByte, 1);
+}
+
 Status Table::append_blank() {
   if (opt_.read_only) return fail(Status::kReadOnly, path() + ": opened read-only");
   Status s = flush();

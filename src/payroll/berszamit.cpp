@@ -54,8 +54,8 @@ bool employment_type(const Payee& p, std::string_view extra) {
 }
 
 constexpr const char* kResetNumbers[] = {
-    "MTBJAR",   "TBJAR",    "TBJUTAL",  "KTBALAP",  "TBALAP",   "FTBJAR",    "FTBALAP",  "TBJEOK",   "AMTBALAP",
-    "NYJARA",   "NYJUTAL",  "NYUGALAP", "NYJEOK",   "AMNYUGALAP", "PEBALAP", "TEBALAP",  "PEBJAR",   "TEBJAR",
+    "MTBJAR",   "TBJAR",    "TBJUTAL",  "KTBALAP",  "TBALAP",   "FTBJAR",    "FTBALAP",  "AMTBALAP",
+    "NYJARA",   "NYJUTAL",  "NYUGALAP", "AMNYUGALAP", "PEBALAP", "TEBALAP",  "PEBJAR",   "TEBJAR",
     "AMTPMALAP", "LSZHADO", "LSZHALAP", "LEKHOJAR", "FEKHOJAR", "EKHOALAP",  "KIVALAP",  "AMSZHALAP", "SZHADO",
     "SZHALAP",  "ESZHKEDV", "ESZHALAP", "OREND",    "BREND",    "ONEMR",     "BNEMR",    "ELOALAP",  "A30ALAP",
     "A25ALAP",  "A25KORL",  "NETAKALAP", "ERVEHK",  "ERVCSALK", "ESERVCSK",  "CSJKERV",  "CSJK",     "CSJKALAP",
@@ -64,7 +64,7 @@ constexpr const char* kResetNumbers[] = {
     "EMJADOLA", "EMJADOAM", "EMJADOSZ", "BKJADOLA", "BKJADOAM", "BKJADOSZ",  "OVAALAP",  "OVANETAKA", "OVAA25KOR",
     "OVAA25ALA", "OVAA30ALA", "FVCSALK", "GYEDNYUG",
 };
-constexpr const char* kResetTexts[] = {"PEOK", "TEOK", "KIVA", "HOZOMAS"};
+constexpr const char* kResetTexts[] = {"TBJEOK", "NYJEOK", "PEOK", "TEOK", "KIVA", "HOZOMAS"};
 
 // The rendsz / eseti records of one tax number, found through an index
 // kept per table file and rebuilt only when the file changed, so that a

@@ -63,6 +63,13 @@ struct EntryStep {
   std::function<bool()> run;
 };
 
+// The invisible trigger fields of the page (not fields of the record):
+// BERSZAMIT runs on kCalcTrigger when the company keeps no health-insurance
+// benefits on the page (CTBKH; otherwise on XTAPP13), BERSZLEVON on
+// kDeductionTrigger.
+inline constexpr std::string_view kCalcTrigger = "TRIGBERSZAMIT";
+inline constexpr std::string_view kDeductionTrigger = "TRIGBERSZLEVON";
+
 // The steps in screen order: HJVAJANL, LEORASZ (+ the cost-centre check in
 // hours mode), DNSZ, SZKIES, ORABOLPOT, TAVDIJSZAM, ALAP, TELALLJ, the
 // cost-centre check in percent mode, POTSZ on the supplement slots,
@@ -75,6 +82,12 @@ std::vector<EntryStep> entry_steps();
 // calculation does after putting its inputs into the buffer. False when a
 // step refused (the name of the step in *failed).
 bool run_entry_steps(std::string* failed = nullptr);
+
+// Whether the calculation (BERSZAMIT) last ran to its end on this buffer;
+// the accept refuses otherwise. A screen that lets the user change a field
+// before the calculation's trigger calls calculation_changed().
+bool calculation_complete();
+void calculation_changed();
 
 // What the steps may ask of a screen: the absence editor (SZKIES opens it
 // when the absence periods and the days disagree). Empty in batch runs:
@@ -111,6 +124,8 @@ enum class AcceptResult {
   kLocked,       // "Más matat itt!": nothing was written
   kAppeared,     // another workstation made this record meanwhile: it is
                  // now open in the buffer instead, nothing was written
+  kFailed,       // a value does not fit its field or the disk failed (the
+                 // message names it); nothing was written
 };
 
 // "Igen" (and the payslip choices): under the locks of the employee and

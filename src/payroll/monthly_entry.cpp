@@ -1,0 +1,867 @@
+#include "payroll/monthly_entry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "codes/tables.h"
+#include "dbf/names.h"
+#include "dbf/table.h"
+#include "employee/checks.h"
+#include "payroll/base_pay.h"
+#include "payroll/berszamit.h"
+#include "payroll/deductions.h"
+#include "payroll/tax.h"
+#include "store/access.h"
+#include "store/buffer.h"
+#include "store/messages.h"
+#include "store/session.h"
+#include "store/used_table.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace payroll {
+
+using namespace xbase::literals;
+using xbase::Value;
+
+namespace {
+
+xbase::Memvars& mv() { return xbase::Memvars::global(); }
+std::string trimmed(std::string_view s) { return std::string(xbase::alltrim(s)); }
+bool in_set(std::string_view code, std::string_view set) {
+  return !code.empty() && set.find(code) != std::string_view::npos;
+}
+bool flag(std::string_view name) { return store::logical_value(name); }
+
+int payroll_year() { return std::atoi(trimmed(run_text("MUEV")).c_str()); }
+int payroll_month() { return std::atoi(trimmed(run_text("HO")).c_str()); }
+std::string month_code() { return xbase::padl(std::to_string(payroll_month()), 2, '0'); }
+std::int32_t first_of_month() { return xbase::make_date(payroll_year(), payroll_month(), 1); }
+std::int32_t last_of_month() {
+  return xbase::make_date(payroll_year(), payroll_month(), xbase::days_in_month(payroll_year(), payroll_month()));
+}
+int year_month(std::int32_t d) {
+  const xbase::Ymd y = xbase::split_date(d);
+  return y.y * 100 + y.m;
+}
+
+std::int32_t buf_date(std::string_view field) {
+  const Value* v = mv().find("X" + std::string(field));
+  return v != nullptr && v->type == xbase::Type::Date ? v->date : 0;
+}
+void buf_set_date(std::string_view field, std::int32_t d) { mv().set("X" + std::string(field), Value::day(d)); }
+
+std::string wage_form() { return trimmed(emp_text("BERFORMA")); }
+std::string relation() { return trimmed(emp_text("FOGVISZ")); }
+bool partner_or_sole_trader() { return in_set(relation(), run_text("TVALLF") + run_text("EVALLF")); }
+bool time_frame_employee() { return flag("IKRS") && !trimmed(emp_text("IK")).empty(); }
+bool ordinary_kind() { return trimmed(buf_text("AH")).empty(); }
+bool cost_allocation() { return flag("CKTGOSZT") && !flag("CTELJ"); }
+
+// ---- tables ---------------------------------------------------------------------
+
+dbf::Table* run_table(std::string_view alias) {
+  dbf::Table* t = store::areas().find_alias(alias);
+  return t;
+}
+
+// A record field as text / number / logical.
+std::string rec_text(dbf::Table& t, std::string_view f) {
+  Value v;
+  const int i = t.field_index(f);
+  return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.is_text() ? v.str : std::string();
+}
+double rec_num(dbf::Table& t, std::string_view f) {
+  const int i = t.field_index(f);
+  return i < 0 ? 0 : t.get_number(i);
+}
+bool rec_logical(dbf::Table& t, std::string_view f) {
+  Value v;
+  const int i = t.field_index(f);
+  return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Logical && v.log;
+}
+
+// The records of one employee (and month, when `honap` is not empty): by
+// the controlling index when it starts with the personal number, else
+// read through. Deleted records are left out.
+std::vector<std::uint32_t> employee_rows(dbf::Table& t, std::string_view szemszam, std::string_view honap) {
+  std::vector<std::uint32_t> out;
+  const std::string who = trimmed(szemszam);
+  if (who.empty() || t.field_index("SZEMSZAM") < 0) return out;
+  const std::uint32_t keep = t.recno();
+  const auto take = [&] {
+    if (!t.deleted() && trimmed(rec_text(t, "SZEMSZAM")) == who &&
+        (honap.empty() || rec_text(t, "HONAP") == honap))
+      out.push_back(t.recno());
+  };
+  const std::string key = t.order() > 0 ? xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) : "";
+  if (key.rfind("SZEMSZAM", 0) == 0) {
+    t.seek(Value::text(who));
+    for (; t.found() && !t.eof() && trimmed(rec_text(t, "SZEMSZAM")) == who; t.skip(1)) take();
+  } else {
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) take();
+  }
+  if (keep != 0) t.go_to(keep);
+  return out;
+}
+
+// A table of the run by alias, or its file of this year opened for the
+// while (shared in network mode) with its index; `must_exist` false gives
+// no table and no message when the file is not there.
+class Table {
+ public:
+  Table(std::string_view alias, std::string_view stem, bool must_exist) {
+    const std::string ev = trimmed(run_text("EV"));
+    path_ = store::file_in(store::dirs().company, std::string(stem) + ev + ".dbf");
+    if (store::areas().area_of(alias) == 0 && !must_exist && dbf::find_existing(path_).empty()) return;
+    std::vector<std::string> idx;
+    const std::string ntx = store::file_in(store::dirs().company, std::string(stem) + ev + ".ntx");
+    if (!dbf::find_existing(ntx).empty()) idx.push_back(ntx);
+    used_ = std::make_unique<store::UsedTable>(path_, alias, idx);
+  }
+  dbf::Table* get() const { return used_ && used_->ok() ? &used_->table() : nullptr; }
+  int area() const { return used_ && used_->ok() ? used_->area() : 0; }
+  bool failed() const { return used_ && !used_->ok(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<store::UsedTable> used_;
+};
+
+// Locks record `n` of the table in `area` with the store's retries.
+bool lock_row(int area, std::uint32_t n) {
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  wa.select(area);
+  dbf::Table* t = wa.table();
+  bool ok = t && t->go_to(n) == dbf::Status::kOk && !t->eof() && store::RECLOCK(5);
+  wa.select(before);
+  return ok;
+}
+
+// ---- the state of one edit ------------------------------------------------------
+
+// The rows of a side table (absences, cost centres) of the employee and
+// month as they were when the record was opened: field values in order.
+using Rows = std::vector<std::vector<Value>>;
+
+struct Edit {
+  bool calculated = false;  // the chain ran through BERSZAMIT completely
+  std::string szemszam, honap;
+  Rows absences;
+  std::optional<Rows> cost_rows;  // empty when the company keeps none
+  EntryHooks hooks;
+};
+Edit& edit() {
+  static Edit e;
+  return e;
+}
+
+Rows read_rows(dbf::Table& t, const std::vector<std::uint32_t>& recnos) {
+  Rows rows;
+  const std::uint32_t keep = t.recno();
+  for (std::uint32_t r : recnos) {
+    if (t.go_to(r) != dbf::Status::kOk) continue;
+    std::vector<Value> row(static_cast<std::size_t>(t.field_count()));
+    for (int i = 0; i < t.field_count(); ++i) t.get(i, row[static_cast<std::size_t>(i)]);
+    rows.push_back(std::move(row));
+  }
+  if (keep != 0) t.go_to(keep);
+  return rows;
+}
+
+bool same_rows(const Rows& a, const Rows& b) {
+  const auto same = [](const Value& x, const Value& y) {
+    return x.type == y.type && x.str == y.str && x.num == y.num && x.date == y.date && x.log == y.log;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!std::equal(a[i].begin(), a[i].end(), b[i].begin(), b[i].end(), same)) return false;
+  return true;
+}
+
+// ---- the proposals -----------------------------------------------------------------
+
+int rendsz_width(std::string_view field) {
+  dbf::Table* t = run_table("rendsz");
+  const int i = t ? t->field_index(field) : -1;
+  return i < 0 ? 0 : t->fields()[static_cast<std::size_t>(i)].len;
+}
+
+void copy_from_employee(std::string_view to, std::string_view from) {
+  dbf::Table* t = run_table("dolgozo");
+  const int i = t ? t->field_index(from) : -1;
+  if (i < 0 || t->eof()) return;
+  Value v;
+  if (t->get(i, v) != dbf::Status::kOk) return;
+  if (v.type == xbase::Type::Num) {
+    buf_set(to, v.num);
+  } else if (v.is_text()) {
+    const int w = rendsz_width(to);
+    buf_set_text(to, w > 0 ? xbase::padr(v.str, w) : v.str);
+  } else {
+    mv().set("X" + std::string(to), v);
+  }
+}
+
+void propose_days() {
+  const MonthCalendar cal = month_calendar();
+  const int ossz = xbase::days_in_month(payroll_year(), payroll_month());
+  if (partner_or_sole_trader()) {
+    buf_set("HMNAP", ossz);
+    buf_set("LENAP", ossz);
+    buf_set("FIZUNN", 0);
+  } else if (relation() == "8") {
+    buf_set("HMNAP", cal.havinap);
+    buf_set("LENAP", cal.havinap);
+    buf_set("FIZUNN", 0);
+  } else if (time_frame_employee()) {
+    // The frame's schedule and the attendance transfer are not built: the
+    // days stay for the clerk to enter.
+    store::message("Nincs időkeret beosztás rögzítve!"_852);
+    buf_set("HMNAP", cal.havinap - cal.fizunn);
+    buf_set("LENAP", 0);
+    buf_set("FIZUNN", 0);
+  } else {
+    const bool monthly_net = wage_form() == "1" && trimmed(run_text("MEMLNO")) == "I";
+    buf_set("HMNAP", cal.havinap);
+    buf_set("LENAP", cal.havinap - cal.fizunn);
+    buf_set("FIZUNN", monthly_net ? 0 : cal.fizunn);
+  }
+}
+
+// RKEDV; false when the brought-forward table would not open.
+bool propose_disability_allowance() {
+  buf_set("RKEDV", 0);
+  const std::int32_t from = emp_date("SFOGYK"), to = emp_date("SFOGYV");
+  const int ym = payroll_year() * 100 + payroll_month();
+  if (from == 0 || year_month(from) > ym || (to != 0 && year_month(to) < ym)) return true;
+  buf_set("RKEDV", run_num("KROK"));
+  Table h("hozott", "hozott", true);
+  if (!h.get()) return false;  // the message has been shown
+  for (std::uint32_t r : employee_rows(*h.get(), buf_text("SZEMSZAM"), "")) {
+    if (h.get()->go_to(r) != dbf::Status::kOk) continue;
+    std::int32_t ended = 0;
+    Value v;
+    const int i = h.get()->field_index("H000");
+    if (i >= 0 && h.get()->get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Date) ended = v.date;
+    if (ended != 0 && year_month(ended) == ym && rec_num(*h.get(), "H610B") != 0) buf_set("RKEDV", 0);
+  }
+  return true;
+}
+
+void propose_period_flags() {
+  const std::string ho = month_code();
+  const std::string netk = trimmed(emp_text("NETAKHK")), netv = trimmed(emp_text("NETAKHV"));
+  buf_set_text("NTKS", !netk.empty() && netk <= ho && ho <= netv ? "I" : " ");
+  const std::int32_t birth = employee::birth_date(buf_text("SZEMSZAM"));
+  const int y = payroll_year(), m = payroll_month();
+  const std::string f25e = trimmed(emp_text("F25E"));
+  const bool under25 = birth != 0 && employee::under_age(birth, 25, y, m);
+  buf_set_text("A25S", under25 && (f25e.empty() || f25e == "R") ? "I" : " ");
+  const std::string a30k = trimmed(emp_text("A30KHK")), a30v = trimmed(emp_text("A30KHV"));
+  const bool a30 = !a30k.empty() && a30k <= ho && ho <= a30v && birth != 0 && employee::under_age(birth, 30, y, m) &&
+                   employee::past_age(birth, 25, y, m);
+  buf_set_text("A30S", a30 ? "I" : " ");
+}
+
+void propose_supplement_slots() {
+  for (int n = 1; n <= 8; ++n) {
+    const std::string s = std::to_string(n);
+    const std::string code = emp_text("POT" + s);
+    const double standing = emp_num("POTMERT" + s);
+    if (!trimmed(code).empty()) buf_set_text("POT" + s, xbase::padr(code, std::max(rendsz_width("POT" + s), 1)));
+    double amount = 0;
+    if (standing != 0 && !trimmed(code).empty())
+      amount = standing;
+    else if (!trimmed(buf_text("POT" + s)).empty())
+      amount = buf_num("POTLEK" + s);
+    mv().set("POTMERT" + s, Value::number(amount, 2, 10));
+  }
+}
+
+// The employee's health-insurance benefits of the month (last record).
+bool take_benefits() {
+  if (!flag("CTBS")) return true;
+  Table tb("tb", "tb", true);
+  if (!tb.get()) return false;
+  dbf::Table& t = *tb.get();
+  const std::vector<std::uint32_t> rows = employee_rows(t, buf_text("SZEMSZAM"), month_code());
+  if (rows.empty()) return true;
+  t.go_to(rows.back());
+  const double tbmod = rec_num(t, "TBMOD");
+  buf_set("TAPPENZ", rec_num(t, "TAPPENZ13") + rec_num(t, "TAPPENZ23") + rec_num(t, "TAPPENZ33") + tbmod);
+  buf_set("TGYS", rec_num(t, "TGYS") + rec_num(t, "TGYSK"));
+  buf_set("GYED", rec_num(t, "GYED") + rec_num(t, "GYEDK") + rec_num(t, "GYED2") + rec_num(t, "GYEDK2"));
+  const std::string apj = trimmed(emp_text("APJ"));
+  if (trimmed(emp_text("FVISZ")) == "97" || apj == "2" || apj == "3") {
+    buf_set("TAPP13", tbmod);
+  } else {
+    double third = tbmod;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string cause = trimmed(rec_text(t, "TAPOK" + std::to_string(n)));
+      if (cause.size() == 1 && in_set(cause, "1K57890")) third += rec_num(t, "TAPPENZ" + std::to_string(n) + "3");
+    }
+    buf_set("TAPP13", xbase::round_half_away(third / 3, 0));
+  }
+  return true;
+}
+
+void snapshot_side_rows() {
+  Edit& e = edit();
+  e.szemszam = buf_text("SZEMSZAM");
+  e.honap = month_code();
+  e.absences.clear();
+  e.cost_rows.reset();
+  Table k("kiesok", "kiesok", false);
+  if (k.get()) e.absences = read_rows(*k.get(), employee_rows(*k.get(), e.szemszam, e.honap));
+  Table l("leorak", "leorak", false);
+  if (l.get()) e.cost_rows = read_rows(*l.get(), employee_rows(*l.get(), e.szemszam, e.honap));
+}
+
+// Puts the rows of the employee and month of a side table back to `rows`:
+// the present ones deleted, the kept ones appended. False when a row could
+// not be locked (then nothing was changed).
+bool restore_rows(Table& side, const Rows& rows, const std::string& szemszam, const std::string& honap) {
+  dbf::Table* t = side.get();
+  if (!t) return true;
+  const std::vector<std::uint32_t> now = employee_rows(*t, szemszam, honap);
+  if (same_rows(read_rows(*t, now), rows)) return true;
+  for (std::uint32_t r : now)
+    if (!lock_row(side.area(), r)) {
+      t->unlock_all();
+      store::message(store::kMatatSz);
+      return false;
+    }
+  for (std::uint32_t r : now) {
+    t->go_to(r);
+    t->delete_record();
+  }
+  t->commit();
+  t->unlock_all();
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  wa.select(side.area());
+  bool ok = true;
+  for (const auto& row : rows)
+    ok = store::append_locked([&](dbf::Table& n) {
+           for (int i = 0; i < n.field_count() && static_cast<std::size_t>(i) < row.size(); ++i)
+             n.put(i, row[static_cast<std::size_t>(i)]);
+         }) && ok;
+  wa.select(before);
+  return ok;
+}
+
+// ---- supplement and cost-centre checks ------------------------------------------------
+
+std::string title_char(std::size_t i) { return trimmed(title_column("JJELL", i)); }
+
+// Sums over the employee's cost-centre rows of the month.
+struct CostSums {
+  double ora = 0, tszaz = 0, tft = 0;
+  std::uint32_t first = 0;
+};
+CostSums cost_sums(dbf::Table& t) {
+  CostSums s;
+  const std::uint32_t keep = t.recno();
+  for (std::uint32_t r : employee_rows(t, buf_text("SZEMSZAM"), month_code())) {
+    t.go_to(r);
+    if (s.first == 0 || r < s.first) s.first = r;
+    s.ora += rec_num(t, "ORA");
+    s.tszaz += rec_num(t, "TSZAZ");
+    s.tft += rec_num(t, "TFT");
+  }
+  if (keep != 0) t.go_to(keep);
+  return s;
+}
+
+// The monthly table's append lock for the check before an append.
+struct AppendGuard {
+  explicit AppendGuard(dbf::Table& table) : t(table), held(table.lock_append(5000) == dbf::Status::kOk) {}
+  ~AppendGuard() {
+    if (held) t.unlock_append();
+  }
+  AppendGuard(const AppendGuard&) = delete;
+  AppendGuard& operator=(const AppendGuard&) = delete;
+  dbf::Table& t;
+  bool held;
+};
+
+// Whether every value of the buffer can go into its field: a value of
+// another type is a fault of the program, found before anything is locked
+// or appended, so that no record is left half-written.
+bool buffer_fits(dbf::Table& t) {
+  for (const dbf::Field& f : t.fields()) {
+    if (f.type == 'M') continue;
+    const Value* v = mv().find("X" + f.name);
+    if (!v) continue;
+    const bool ok = f.type == 'N' ? v->type == xbase::Type::Num
+                    : f.type == 'D' ? v->type == xbase::Type::Date
+                    : f.type == 'L' ? v->type == xbase::Type::Logical
+                                    : v->is_text();
+    if (!ok) {
+      store::message(f.name + " ?");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_number(double a, double b) {
+  return xbase::round_half_away(a, 2) == xbase::round_half_away(b, 2);
+}
+
+}  // namespace
+
+// ---- choosing ----------------------------------------------------------------------------
+
+bool entry_candidate(std::string_view unit) {
+  dbf::Table* t = run_table("dolgozo");
+  if (!t || t->eof()) return false;
+  const std::string rel = relation();
+  if (rel.empty() || !in_set(rel, run_text("FOFOGL"))) return false;
+  if (wage_form().empty()) return false;
+  if (trimmed(emp_text("EVAS")) == "A") return false;
+  const std::string u = trimmed(unit);
+  return u.empty() || trimmed(emp_text("EGYSEG")) == u;
+}
+
+bool entry_kind_allowed(std::string_view ah) {
+  const std::string k = xbase::padr(ah, 1);
+  if (k == "K" || k.size() != 1) return false;
+  const codes::Entries* kinds = codes::list("KAH");
+  if (!kinds) return false;
+  for (const std::string& e : *kinds)
+    if (!e.empty() && e[0] == k[0]) return true;
+  return false;
+}
+
+bool open_monthly_record(std::string_view ah, OpenedRecord* out) {
+  *out = OpenedRecord{};
+  edit().calculated = false;
+  dbf::Table* r = run_table("rendsz");
+  dbf::Table* d = run_table("dolgozo");
+  if (!r || !d || d->eof()) return false;
+  const std::string kind = xbase::padr(ah, 1);
+  const std::string szemszam = emp_text("SZEMSZAM");
+  store::PUBI(*r);
+  for (std::uint32_t n : employee_rows(*r, szemszam, month_code())) {
+    r->go_to(n);
+    if (rec_text(*r, "AH") == kind) {
+      out->found = true;
+      out->recno = n;
+      out->closed = rec_logical(*r, "HOZAR");
+      break;
+    }
+  }
+  if (out->found) {
+    r->go_to(out->recno);
+    store::BEOLV(*r);
+  } else {
+    store::INI(*r);
+    buf_set_text("AH", kind);
+    for (const auto& [to, from] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"SZEMSZAM", "SZEMSZAM"}, {"BESJC", "BESJC"}, {"MOZJC", "MOZJC"}, {"BKTGH", "BKTGH"},
+             {"EKHOM", "EKHOSZ"}, {"MJV", "MJV"}, {"FMIDO", "FMIDO"}, {"ELOA", "ELOA"}, {"ESZHK", "ESZHK"},
+             {"ADOSZAM", "ADOSZAM"}, {"EHNH", "EHKNY"}, {"CSNH", "CSKNY"}, {"CSJKNHO", "CSNHO"}})
+      copy_from_employee(to, from);
+    copy_from_employee("EHKEDV", "EHK" + month_code());
+    copy_from_employee("CSALKEDV", "CSK" + month_code());
+    if (kind == " ") propose_days();
+    if (!propose_disability_allowance()) return false;
+    propose_period_flags();
+  }
+  propose_deduction_slots();
+  propose_supplement_slots();
+  if (!take_benefits()) return false;
+  snapshot_side_rows();
+  return true;
+}
+
+// ---- the single checks ------------------------------------------------------------------
+
+bool HJVAJANL() {
+  if (!ordinary_kind()) return true;
+  if (buf_date("HJVKEZD") == 0) buf_set_date("HJVKEZD", std::max(emp_date("JMVKEZD"), first_of_month()));
+  if (buf_date("HJVVEG") == 0) {
+    const std::int32_t end = emp_date("JMVVEG");
+    buf_set_date("HJVVEG", end == 0 ? last_of_month() : std::min(end, last_of_month()));
+  }
+  return true;
+}
+
+bool LEORASZ() {
+  if (buf_num("LEORA") == 0 && !partner_or_sole_trader())
+    buf_set("LEORA", xbase::round_half_away(buf_num("LENAP") * emp_num("MIDO"), 1));
+  return true;
+}
+
+double KISZABSZ() {
+  double days = 0, hours = 0, sick = 0, sick_hours = 0, overtime = 0;
+  const std::string ho = month_code();
+  const int frame_from = static_cast<int>(run_num("KIKKEHO"));
+  if (dbf::Table* t = run_table("rendsz")) {
+    const std::uint32_t keep = t->recno();
+    for (std::uint32_t r : employee_rows(*t, buf_text("SZEMSZAM"), "")) {
+      t->go_to(r);
+      const std::string month = rec_text(*t, "HONAP");
+      if (month >= ho) continue;
+      const double szabad = rec_num(*t, "SZABAD");
+      days += szabad;
+      hours += frame_from != 0 && std::atoi(month.c_str()) >= frame_from ? rec_num(*t, "SZABOR") : szabad * 8;
+      sick += rec_num(*t, "BSZ");
+      sick_hours += rec_num(*t, "BSZORA");
+      for (const char* f : {"TUL1", "TUL2", "TULM1", "TULM2", "UTUL1", "UTUL2"}) overtime += rec_num(*t, f);
+    }
+    if (keep != 0) t->go_to(keep);
+  }
+  mv().set("KISZAB", Value::number(days));
+  mv().set("KISZABO", Value::number(hours, 1));
+  mv().set("KIBSZ", Value::number(sick));
+  mv().set("KIBSZO", Value::number(sick_hours, 1));
+  mv().set("OTULORA", Value::number(overtime, 1));
+  return days;
+}
+
+bool DNSZ() {
+  const double taken = KISZABSZ() + buf_num("SZABAD");
+  const double yearly =
+      emp_num("EVISZAB") + emp_num("ATSZAB") + emp_num("GYSZAB") + emp_num("TANSZAB") + emp_num("EGYSZAB");
+  if (buf_num("SZABAD") != 0 && taken > yearly)
+    store::message(std::string("A szabadság már több mint"_852) + xbase::str(yearly, 3, 0) + " " +
+                   xbase::str(taken, 3, 0));
+  const double sick = run_num("KIBSZ") + buf_num("BSZ");
+  if (buf_num("BSZ") != 0 && sick > emp_num("EVBSZ"))
+    store::message(std::string("A betegszabadság már több mint "_852) + xbase::str(emp_num("EVBSZ"), 3, 0) + "  " +
+                   xbase::str(sick, 3, 0));
+  return true;
+}
+
+namespace {
+
+// The days of the month covered by the employee's absence rows whose
+// reason is uninsured or sick leave ("BS").
+int absence_days() {
+  Table k("kiesok", "kiesok", false);
+  if (!k.get()) return 0;
+  dbf::Table& t = *k.get();
+  const int y = payroll_year();
+  const std::string reasons = run_text("NYBTLANKOD");
+  int days = 0;
+  const std::uint32_t keep = t.recno();
+  for (std::uint32_t r : employee_rows(t, buf_text("SZEMSZAM"), month_code())) {
+    t.go_to(r);
+    const std::string why = trimmed(rec_text(t, "KIESO"));
+    if (why.empty() || (why != "BS" && reasons.find("," + why + ",") == std::string::npos)) continue;
+    const auto day = [y](const std::string& mmdd) -> std::int32_t {
+      const std::string s = trimmed(mmdd);
+      if (s.size() != 4) return 0;
+      return xbase::make_date(y, std::atoi(s.substr(0, 2).c_str()), std::atoi(s.substr(2, 2).c_str()));
+    };
+    const std::int32_t from = day(rec_text(t, "KIESK")), to = day(rec_text(t, "KIESV"));
+    if (from != 0 && to >= from) days += to - from + 1;
+  }
+  if (keep != 0) t.go_to(keep);
+  return days;
+}
+
+}  // namespace
+
+bool SZKIES() {
+  if (ordinary_kind()) {
+    const auto differ = [] {
+      const double entered = buf_num("TBNAP") + buf_num("TAPBTLAN") + buf_num("FIZNEL") + buf_num("BTLAN") +
+                             buf_num("BSZ") + buf_num("NBSZ");
+      return absence_days() != entered;
+    };
+    if (differ()) {
+      store::message("Eltérés a biztosítatlan napok és a dátumok között!"_852);
+      if (edit().hooks.absence_editor) {
+        edit().hooks.absence_editor();
+        if (differ()) store::message("Eltérés a biztosítatlan napok és a dátumok között!"_852);
+      }
+    }
+  }
+  static constexpr const char* kDays[] = {"LENAP", "FIZUNN", "SZABAD", "FIZELTAV", "NEMLEDN", "APSZ",
+                                          "APS2",  "SZUSZ",  "BSZ",    "TBNAP",    "FIZNEL",  "KFALL"};
+  double sum = 0, any = 0;
+  for (const char* f : kDays) sum += buf_num(f);
+  for (const char* f : {"NBSZ", "TAPBTLAN", "BTLAN"}) any += buf_num(f);
+  if (trimmed(emp_text("FVISZ")) == "97" && (sum + any != 0 || buf_num("HMNAP") != 0))
+    store::message("Passzív tb ellátásosnak munkaidö elszámolás?"_852);
+  if (!time_frame_employee() && ordinary_kind() && sum != buf_num("HMNAP"))
+    store::message("A napok összege nem egyezik!"_852);
+  return true;
+}
+
+bool POTSZ(int slot) {
+  if (slot < 1 || slot > 8) return true;
+  const std::string s = std::to_string(slot);
+  const std::string code = trimmed(buf_text("POT" + s));
+  const double amount = run_num("POTMERT" + s);
+  if (code.empty()) return amount == 0;
+  const bool standing = trimmed(emp_text("POT" + s)) == code;
+  const std::size_t i = pay_title_index(code);
+  if (standing) {
+    if (i == codes::kNotFound) {
+      store::message("HMM...   KIS HAMIS! Számfejtés után törölte a jogcímet."_852);
+      store::quit();
+    }
+    return true;
+  }
+  if (i == codes::kNotFound) return false;
+  const std::string ch = title_char(i);
+  if (ch.size() != 1 || !in_set(ch, "2345")) return false;
+  const std::string mode = JADOZ(i, true);
+  for (std::string_view refused : {"ÖÖA"_852, "ÖÖK"_852, "ÖKA"_852, "ÖKK"_852, "KA "_852, "NE "_852, "EFO"_852})
+    if (mode == refused) return false;
+  if (ch == "5")
+    store::message("Csak a dolgozó törzsben ildomos %-os pótlékot használni!"_852);
+  else if (amount != std::floor(amount))
+    store::message("A nem %-os pótlék csak egész lehet!"_852);
+  return true;
+}
+
+bool cost_centre_check(CostMode mode) {
+  if (mode == CostMode::kAmount) return TELALLJ();
+  Table l("leorak", "leorak", false);
+  if (l.failed()) return false;
+  dbf::Table* t = l.get();
+  if (!t) return true;  // no rows kept: nothing to agree with
+  const double leora = buf_num("LEORA");
+  const double alapber = buf_num("ALAPBER");
+  const double oraber = emp_num("ORABER");
+  CostSums s = cost_sums(*t);
+  const bool agree = mode == CostMode::kHours ? same_number(s.ora, leora) : std::abs(s.tft - alapber) < 1;
+  if (agree) return mode == CostMode::kHours || same_number(s.tszaz, 100);
+  dbf::WorkAreas& wa = store::areas();
+  const int before = wa.current();
+  wa.select(l.area());
+  bool written = false;
+  const std::string own = emp_text("BKTGH");
+  const double h = leora != 0 ? leora : xbase::round_half_away(buf_num("LENAP") * emp_num("MIDO"), 1);
+  const auto adjust = [&](dbf::Table& r, bool fresh) {
+    if (fresh) {
+      r.put(r.field_index("SZEMSZAM"), Value::text(buf_text("SZEMSZAM")));
+      r.put(r.field_index("HONAP"), Value::text(month_code()));
+      r.put(r.field_index("BKTGH"), Value::text(own));
+      if (mode == CostMode::kHours) r.put(r.field_index("TSZAZ"), Value::number(100));
+    }
+    const double ora = rec_num(r, "ORA"), tszaz = rec_num(r, "TSZAZ");
+    if (mode == CostMode::kHours) {
+      const double n = ora + leora - s.ora;
+      r.put(r.field_index("ORA"), Value::number(n, 1));
+      r.put(r.field_index("TFT"), Value::number(xbase::round_half_away(oraber * n * tszaz / 100, 0)));
+    } else {
+      const double pct = tszaz + 100 - s.tszaz;
+      r.put(r.field_index("ORA"), Value::number(ora + h - s.ora, 1));
+      r.put(r.field_index("TSZAZ"), Value::number(pct, 2));
+      r.put(r.field_index("TFT"), Value::number(xbase::round_half_away(alapber * pct / 100, 0)));
+    }
+  };
+  if (s.first == 0) {
+    written = store::append_locked([&](dbf::Table& r) { adjust(r, true); });
+  } else {
+    t->go_to(s.first);
+    written = store::write_locked([&](dbf::Table& r) { adjust(r, false); });
+  }
+  wa.select(before);
+  (void)written;  // a failed write has shown "Más matat itt!"; the field is accepted all the same
+  return true;
+}
+
+// ---- the chain ------------------------------------------------------------------------------
+
+void set_entry_hooks(EntryHooks hooks) { edit().hooks = std::move(hooks); }
+
+std::vector<EntryStep> entry_steps() {
+  std::vector<EntryStep> s;
+  const std::string form = wage_form();
+  s.push_back({"XAH", "HJVAJANL", [] { return HJVAJANL(); }});
+  s.push_back({"XHJVVEG", "HJVIDO", [] { return buf_date("HJVKEZD") != 0 && buf_date("HJVVEG") != 0; }});
+  s.push_back({"XLENAP", "LEORASZ", [] { return LEORASZ(); }});
+  if (form == "2" && cost_allocation())
+    s.push_back({"XLEORA", "BOSZTOGAT", [] { return cost_centre_check(CostMode::kHours); }});
+  s.push_back({"XBSZ", "DNSZ", [] { return DNSZ(); }});
+  s.push_back({"XBTLAN", "SZKIES", [] { return SZKIES(); }});
+  if (flag("CTULOS")) s.push_back({"XUGY50", "ORABOLPOT", [] { return ORABOLPOT(); }});
+  s.push_back({"XIBEO", "TAVDIJSZAM", [] { return TAVDIJSZAM(); }});
+  s.push_back({"XOTAVDIJ", "ALAP", [] { return ALAP(); }});
+  if (form == "3") s.push_back({"XALAPBER", "TELALLJ", [] { return TELALLJ(); }});
+  if (form == "1" && cost_allocation() && flag("SZOSZT"))
+    s.push_back({"XEGYEBBER", "TBOSZTOGAT", [] { return cost_centre_check(CostMode::kPercent); }});
+  for (int n = 1; n <= 8; ++n) s.push_back({"XPOT" + std::to_string(n), "POTSZ", [n] { return POTSZ(n); }});
+  s.push_back({std::string(flag("CTBKH") ? "XTAPP13" : kCalcTrigger), "BERSZAMIT", [] {
+                 edit().calculated = BERSZAMIT().complete;
+                 return edit().calculated;
+               }});
+  s.push_back({std::string(kDeductionTrigger), "BERSZLEVON", [] { return BERSZLEVON(); }});
+  return s;
+}
+
+bool run_entry_steps(std::string* failed) {
+  edit().calculated = false;
+  for (const EntryStep& step : entry_steps()) {
+    if (!step.run()) {
+      if (failed) *failed = step.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool calculation_complete() { return edit().calculated; }
+void calculation_changed() { edit().calculated = false; }
+
+// ---- writing ----------------------------------------------------------------------------------
+
+AcceptResult accept_monthly_record(OpenedRecord* rec) {
+  if (!edit().calculated) return AcceptResult::kIncomplete;
+  dbf::WorkAreas& wa = store::areas();
+  const int r_area = wa.area_of("rendsz"), d_area = wa.area_of("dolgozo");
+  if (r_area == 0 || d_area == 0) return AcceptResult::kLocked;
+  dbf::Table& r = *wa.table(r_area);
+  dbf::Table& d = *wa.table(d_area);
+  const std::uint32_t emp = d.recno();
+  const int before = wa.current();
+  struct Restore {
+    dbf::WorkAreas& wa;
+    int area;
+    ~Restore() { wa.select(area); }
+  } restore{wa, before};
+  const auto give_up = [&] {
+    r.unlock_all();
+    d.unlock_record(emp);
+    store::message(store::kMatatSz);
+    return AcceptResult::kLocked;
+  };
+  if (!buffer_fits(r)) return AcceptResult::kFailed;
+  if (!lock_row(d_area, emp)) return give_up();
+  const std::string kind = xbase::padr(buf_text("AH"), 1);
+  const std::string ho = month_code();
+  std::optional<AppendGuard> guard;
+  if (rec->found) {
+    if (!lock_row(r_area, rec->recno)) return give_up();
+  } else {
+    guard.emplace(r);
+    if (!guard->held) {
+      guard.reset();
+      return give_up();
+    }
+    // Another workstation may have made the record while this one was
+    // being edited: that one is opened, nothing of this edit is written.
+    for (std::uint32_t n : employee_rows(r, buf_text("SZEMSZAM"), ho)) {
+      r.go_to(n);
+      if (rec_text(r, "AH") != kind) continue;
+      guard.reset();
+      d.unlock_record(emp);
+      d.go_to(emp);
+      open_monthly_record(kind, rec);
+      return AcceptResult::kAppeared;
+    }
+    wa.select(r_area);
+    if (!store::ADDREC(5)) {
+      guard.reset();
+      return give_up();
+    }
+    rec->recno = r.recno();
+  }
+  guard.reset();
+  buf_set_date("SZFDAT", xbase::today());
+  wa.select(r_area);
+  r.go_to(rec->recno);
+  if (store::CSERE(r, r_area) != dbf::Status::kOk) {  // checked beforehand: a failing disk
+    store::message(r.last_error());
+    r.unlock_record(rec->recno);
+    d.unlock_record(emp);
+    return AcceptResult::kFailed;
+  }
+  r.unlock_record(rec->recno);
+  d.go_to(emp);
+  d.put(d.field_index("SZAMF"), Value::text(ho));
+  d.commit();
+  d.unlock_record(emp);
+  rec->found = true;
+  snapshot_side_rows();
+  return AcceptResult::kWritten;
+}
+
+void discard_monthly_edit(const OpenedRecord&) {
+  const Edit& e = edit();
+  if (trimmed(e.szemszam).empty()) return;
+  Table k("kiesok", "kiesok", false);
+  restore_rows(k, e.absences, e.szemszam, e.honap);
+  Table l("leorak", "leorak", false);
+  restore_rows(l, e.cost_rows.value_or(Rows{}), e.szemszam, e.honap);
+}
+
+bool delete_monthly_record(const OpenedRecord& rec) {
+  if (!rec.found) {
+    discard_monthly_edit(rec);
+    return true;
+  }
+  dbf::WorkAreas& wa = store::areas();
+  const int r_area = wa.area_of("rendsz"), d_area = wa.area_of("dolgozo");
+  if (r_area == 0 || d_area == 0) return false;
+  dbf::Table& r = *wa.table(r_area);
+  dbf::Table& d = *wa.table(d_area);
+  const std::uint32_t emp = d.recno();
+  const std::string who = buf_text("SZEMSZAM"), ho = month_code();
+  Table k("kiesok", "kiesok", false);
+  Table l("leorak", "leorak", false);
+  std::vector<std::pair<Table*, std::vector<std::uint32_t>>> sides;
+  for (Table* side : {&k, &l})
+    if (side->get()) sides.push_back({side, employee_rows(*side->get(), who, ho)});
+  const auto release = [&] {
+    r.unlock_all();
+    d.unlock_record(emp);
+    for (auto& [side, rows] : sides) side->get()->unlock_all();
+  };
+  bool locked = lock_row(r_area, rec.recno) && lock_row(d_area, emp);
+  for (auto& [side, rows] : sides)
+    for (std::uint32_t n : rows) locked = locked && lock_row(side->area(), n);
+  if (!locked) {
+    release();
+    store::message(store::kMatatSz);
+    return false;
+  }
+  r.go_to(rec.recno);
+  r.delete_record();
+  r.commit();
+  d.go_to(emp);
+  d.put(d.field_index("SZAMF"), Value::text("  "));
+  d.commit();
+  for (auto& [side, rows] : sides) {
+    for (std::uint32_t n : rows) {
+      side->get()->go_to(n);
+      side->get()->delete_record();
+    }
+    side->get()->commit();
+  }
+  release();
+  edit().absences.clear();
+  edit().cost_rows.reset();
+  return true;
+}
+
+void register_entry_operations() {
+  ui::register_operation("HJVAJANL", [] { return HJVAJANL(); });
+  ui::register_operation("LEORASZ", [] { return LEORASZ(); });
+  ui::register_operation("DNSZ", [] { return DNSZ(); });
+  ui::register_operation("SZKIES", [] { return SZKIES(); });
+  ui::register_operation("KISZABSZ", [] {
+    KISZABSZ();
+    return true;
+  });
+}
+
+}  // namespace payroll
