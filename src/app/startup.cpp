@@ -23,6 +23,7 @@
 #include "employee/screens.h"
 #include "payroll/base_pay.h"
 #include "payroll/berszamit.h"
+#include "payroll/entry_screen.h"
 #include "payroll/monthly_entry.h"
 #include "store/access.h"
 #include "store/bongesz.h"
@@ -295,6 +296,7 @@ void register_operations() {
   payroll::register_base_pay_operations();
   payroll::register_berszamit_operations();
   payroll::register_entry_operations();
+  payroll::register_entry_screen();
   ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.
   ui::register_operation("HOZARKARBAN", [] {

@@ -1,0 +1,367 @@
+// The monthly payroll entry screen on the headless console, on the demo
+// company as the program opens it: a March record entered with sick days,
+// an absence period and a supplement, accepted, reopened and read back from
+// the screen and the table; the record kinds the header takes; "Vissza" on
+// a new record; the warning of a closed month.
+#include "payroll/entry_screen.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../common/run_command.h"
+#include "../common/screen_recorder.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "codes/loaders.h"
+#include "codes/tables.h"
+#include "dbf/table.h"
+#include "store/session.h"
+#include "store/used_table.h"
+#include "store/access.h"
+#include "xbase/number.h"
+#include <map>
+#include "term/console.h"
+#include "ui/session.h"
+#include "xbase/codepage.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Vincze Ágnes: full-time, monthly wage 455000, paid in cash, no standing
+// supplement or deduction, paying unit 0002.
+constexpr const char* kEmployee = "27006182685";
+
+class EntryScreenDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "entry-screen-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    const auto made = testing_support::berctl("init-demo " + root);
+    ASSERT_EQ(made.status, 0) << made.out;
+    before = fs::current_path();
+    setenv("BER_DRIVE", root.c_str(), 1);
+    company = root + "/ORVANEK/BER/DEMO/2025";
+    fs::current_path(company);
+    std::string error;
+    ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
+    app::set_setting_defaults();
+    app::load_settings(store::dirs().common);
+    xbase::Memvars::global().set("HO", xbase::Value::text("03"));
+    codes::TOMBOK();
+    ASSERT_TRUE(codes::ASZOBE());  // the program loads the return rows when first asked
+    payroll::register_entry_screen();
+  }
+  void TearDown() override {
+    ui::set_console(nullptr);
+    store::areas().close_all();
+    fs::current_path(before);
+    fs::remove_all(root);
+  }
+
+  // Runs the entry screen with the keys of `script`; every screen shown is
+  // kept in `screens`.
+  void run(const std::string& script) {
+    term::KeyScript ks = term::parse_key_script(script);
+    ASSERT_TRUE(ks.ok()) << ks.error;
+    ScreenRecorder dev;
+    term::Console con{dev};
+    dev.add_keys(ks.keys);
+    ui::set_console(&con);
+    app::connect_store_to_console();
+    try {
+      payroll::RENDSZFEL();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << (dev.screens.empty() ? "" : dev.screens.back());
+    }
+    EXPECT_TRUE(dev.script_done()) << "keys left over\n" << dev.screens.back();
+    ui::set_console(nullptr);
+    store::set_message_handler({});
+    store::set_quit_handler({});
+    screens = std::move(dev.screens);
+  }
+  bool showed(std::string_view utf8) const {
+    for (const std::string& s : screens)
+      if (s.find(utf8) != std::string::npos) return true;
+    return false;
+  }
+  // The last screen that showed `utf8`.
+  std::string last_with(std::string_view utf8) const {
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+      if (it->find(utf8) != std::string::npos) return *it;
+    return {};
+  }
+  static std::string row_of(const std::string& screen, int row) {
+    std::size_t start = 0;
+    for (int r = 0; r < row && start != std::string::npos; ++r) {
+      start = screen.find('\n', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos) return {};
+    return screen.substr(start, screen.find('\n', start) - start);
+  }
+
+  // The employee's records of `stem` (rendsz, kiesok) of March: each field
+  // asked for as text (numbers through their trimmed digits).
+  std::vector<std::map<std::string, std::string>> rows(const std::string& stem, const std::vector<std::string>& fields) {
+    std::vector<std::map<std::string, std::string>> out;
+    store::UsedTable used(store::file_in(company, stem + "25"), stem);
+    if (!used.ok()) {
+      ADD_FAILURE() << stem << " would not open";
+      return out;
+    }
+    dbf::Table& t = used.table();
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      if (t.deleted()) continue;
+      xbase::Value who, month;
+      t.get(t.field_index("SZEMSZAM"), who);
+      t.get(t.field_index("HONAP"), month);
+      if (xbase::alltrim(who.str) != kEmployee || month.str != "03") continue;
+      std::map<std::string, std::string> row;
+      for (const std::string& f : fields) {
+        xbase::Value v;
+        t.get(t.field_index(f), v);
+        row[f] = v.type == xbase::Type::Num ? xbase::str(v.num, 12, 0)
+                 : v.type == xbase::Type::Date ? (v.date == 0 ? "" : std::to_string(v.date))
+                                                : v.str;
+        row[f] = std::string(xbase::alltrim(row[f]));
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  std::string root, company;
+  fs::path before;
+  std::vector<std::string> screens;
+};
+
+// Unit question (all units), "Számfejtés", the employee by name, the
+// ordinary kind.
+const std::string kChoose = "{Enter}{Enter}Vincze{Enter}{Enter}{Enter}";
+// The period and the month's 21 working days kept; 18 days worked; 3 days
+// of sick leave (the demo employee has no yearly sick leave entered: the
+// warning is answered); on through the benefit days to BTLAN, where the
+// days and the absence periods differ: the warning, then the absence
+// editor, where "BS" from 03.03 to 03.05 is typed in.
+// The same employee's record opened again: the calculation runs through
+// once and warns about the sick leave, PgDn takes the page to "Jó:" and the
+// warning comes again.
+const std::string kReopen = kChoose + "{Enter}{Wait}{PgDn}{Enter}{Wait}";
+const std::string kSickDays =
+    "{Enter*3}18{Enter}{Enter*8}3{Enter}{Enter}{Wait}{Enter*4}{Enter}{Enter}{Wait}BS{Enter}0303{Enter}0305{Enter}{Esc}";
+
+TEST_F(EntryScreenDemo, MarchWithSickDaysAndASupplementIsStoredAndReopensWithTheSameFigures) {
+  // The sick days; on through the hours and the pay items to the first
+  // free supplement slot: 231 (bonus) 50000; PgDn for the rest; "Igen".
+  run(kChoose + kSickDays + "{Enter*20}23150000{Enter}{PgDn}I{Esc}");
+  ASSERT_TRUE(showed("Felvitel")) << screens.back();
+  const std::vector<std::string> fields = {"AH",  "HMNAP",    "LENAP",  "BSZ",   "POT1",  "POTLEK1", "BSZABSAG",
+                                           "BREND", "TBJAR", "ELOLEG", "SZHADO", "KIFIZ", "SZFDAT"};
+  auto stored = rows("rendsz", fields);
+  ASSERT_EQ(stored.size(), 1u) << screens.back();
+  const auto r = stored.front();
+  EXPECT_EQ(r.at("HMNAP"), "21");
+  EXPECT_EQ(r.at("LENAP"), "18");
+  EXPECT_EQ(r.at("BSZ"), "3");
+  EXPECT_EQ(r.at("POT1"), "231");
+  EXPECT_EQ(r.at("POTLEK1"), "50000");
+  // The absence fee 455000 / (21 x 8) = 2708.33 an hour; sick leave 70 % of
+  // it for 8 hours, rounded per day: ROUND(2708.33 x 8 x 0.7) = 15167,
+  // three days 45501. The base wage 455000 x 18 / 21 = 390000. Gross
+  // 390000 + 45501 + 50000 = 485501: contribution 18.5 % = 89818, tax
+  // advance 15 % = 72825, social contribution tax 13 % = 63115, cash
+  // 485501 - 89818 - 72825 = 322858.
+  EXPECT_EQ(r.at("BSZABSAG"), "45501");
+  EXPECT_EQ(r.at("TBJAR"), "89818");
+  EXPECT_EQ(r.at("ELOLEG"), "72825");
+  EXPECT_EQ(r.at("SZHADO"), "63115");
+  EXPECT_EQ(r.at("KIFIZ"), "322858");
+  EXPECT_FALSE(r.at("SZFDAT").empty());
+  auto absences = rows("kiesok", {"KIESO", "KIESK", "KIESV"});
+  ASSERT_EQ(absences.size(), 1u);
+  EXPECT_EQ(absences[0].at("KIESO"), "BS");
+  EXPECT_EQ(absences[0].at("KIESK"), "0303");
+  EXPECT_EQ(absences[0].at("KIESV"), "0305");
+  const std::string entered = last_with("Jó:");
+  ASSERT_FALSE(entered.empty());
+
+  // Opened again: the title says so, the stored figures are on the page,
+  // and they are the figures shown before the accept.
+  run(kReopen + "V{Esc}");
+  ASSERT_TRUE(showed("Módosítás")) << screens.back();
+  const std::string reopened = last_with("Jó:");
+  ASSERT_FALSE(reopened.empty());
+  for (const char* f : {"KIFIZ", "ELOLEG", "TBJAR", "SZHADO", "BSZABSAG"})
+    EXPECT_NE(reopened.find(r.at(f)), std::string::npos) << f;
+  for (int row = 9; row <= 22; ++row) EXPECT_EQ(row_of(reopened, row), row_of(entered, row)) << "row " << row;
+  EXPECT_EQ(rows("rendsz", fields), stored);
+}
+
+TEST_F(EntryScreenDemo, BackOnANewRecordLeavesNeitherRecordNorAbsences) {
+  run(kChoose + kSickDays + "{PgDn}V{Esc}");
+  ASSERT_TRUE(showed("Felvitel"));
+  EXPECT_TRUE(rows("rendsz", {"AH"}).empty());
+  EXPECT_TRUE(rows("kiesok", {"KIESO"}).empty());
+}
+
+TEST_F(EntryScreenDemo, TheHeaderTakesTheKindsOfThisEntryOnly) {
+  struct Case {
+    const char* kind;
+    bool opened;
+  } cases[] = {{"K", false}, {"E", true}, {"M", true}, {"X", false}};
+  for (const Case& c : cases) {
+    // A refused kind keeps the cursor in the field: Esc then leaves the
+    // header, and the "Számfejtés" question ends the screen.
+    run("{Enter}{Enter}Vincze{Enter}{Enter}" + std::string(c.kind) + (c.opened ? "{PgDn}V{Esc}" : "{Esc}{Esc}"));
+    EXPECT_EQ(showed("Felvitel"), c.opened) << c.kind << "\n" << screens.back();
+  }
+}
+
+TEST_F(EntryScreenDemo, AClosedMonthsRecordWarnsBeforeItIsShown) {
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.current();
+  wa.select("rendsz");
+  ASSERT_TRUE(store::append_locked([](dbf::Table& t) {
+    t.put(t.field_index("SZEMSZAM"), xbase::Value::text(xbase::padr(kEmployee, 12)));
+    t.put(t.field_index("HONAP"), xbase::Value::text("03"));
+    t.put(t.field_index("AH"), xbase::Value::text(" "));
+    t.put(t.field_index("HOZAR"), xbase::Value::logical(true));
+  }));
+  wa.select(area);
+  run(kChoose + "{Enter}{Wait}{PgDn}V{Esc}");
+  EXPECT_TRUE(showed("Lezárt hónap számfejtését matatja! Változhat az adatszolg. és a feladás is!"));
+  EXPECT_TRUE(showed("Módosítás"));
+}
+
+TEST(EntryPage, FieldsStayOnTheScreenAndApart) {
+  // With every optional row shown: the hours (CTULOS) and the benefits
+  // (CTBKH).
+  xbase::Memvars& m = xbase::Memvars::global();
+  m.set("CTULOS", xbase::Value::logical(true));
+  m.set("CTBKH", xbase::Value::logical(true));
+  const std::vector<payroll::EntryField> fields = payroll::entry_page_fields();
+  ASSERT_FALSE(fields.empty());
+  auto width = [](const payroll::EntryField& f) {
+    const std::string& p = f.picture;
+    if (f.name == "XHJVKEZD" || f.name == "XHJVVEG") return 10;
+    if (p.empty()) return f.name.starts_with("XPOT") || f.name.ends_with("JC") ? 3 : 2;
+    const std::size_t blank = p[0] == '@' ? p.find(' ') : std::string::npos;
+    return static_cast<int>(blank == std::string::npos ? p.size() : p.size() - blank - 1);
+  };
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const payroll::EntryField& a = fields[i];
+    EXPECT_GE(a.row, 1) << a.name;
+    EXPECT_LE(a.row, 28) << a.name;
+    EXPECT_GE(a.col, 1) << a.name;
+    EXPECT_LE(a.col + width(a), 95) << a.name;
+    for (std::size_t j = 0; j < i; ++j) {
+      const payroll::EntryField& b = fields[j];
+      if (a.row != b.row) continue;
+      EXPECT_TRUE(a.col >= b.col + width(b) || b.col >= a.col + width(a)) << a.name << " overlaps " << b.name;
+    }
+  }
+  // The deduction slots and the proportional service time sit in the
+  // right part.
+  for (const payroll::EntryField& f : fields)
+    if (f.name.starts_with("XLEVKOD") || f.name.starts_with("LEVHAVI") || f.name == "XASZI")
+      EXPECT_GE(f.col, 54) << f.name;
+  m.set("CTULOS", xbase::Value::logical(false));
+  m.set("CTBKH", xbase::Value::logical(false));
+}
+
+TEST_F(EntryScreenDemo, CostCentreWindowKeepsTheHoursOfAnHourlyWageTogether) {
+  // Kiss Bence, hourly wage, with cost allocation and the cost-centre
+  // table: F1 in the hours field opens the window with his first row (own
+  // cost centre, the month's 21 x 8 = 168 hours, 100 %); 100 hours there
+  // do not add up ("Nem egyezik! "), 168 again do; the blank rows the
+  // window added are gone afterwards, and the record is accepted.
+  xbase::Memvars::global().set("CKTGOSZT", xbase::Value::logical(true));
+  std::string error;
+  ASSERT_EQ(dbf::Table::create(company + "/leorak25.dbf",
+                               {{"SZEMSZAM", 'C', 12, 0}, {"HONAP", 'C', 2, 0}, {"BKTGH", 'C', 9, 0},
+                                {"ORA", 'N', 5, 1}, {"TSZAZ", 'N', 6, 2}, {"TFT", 'N', 8, 0}},
+                               &error),
+            dbf::Status::kOk)
+      << error;
+  run("{Enter}{Enter}Kiss{Enter}{Enter}{Enter}{Enter*4}{F1}{Right}100{Enter}{Esc}{Enter}{Right}168{Enter}{Esc}"
+      "{PgDn}I{Esc}");
+  EXPECT_TRUE(showed("Nem egyezik! "));
+  EXPECT_TRUE(showed("Költséghely"));
+  store::UsedTable used(company + "/leorak25", "leorak");
+  ASSERT_TRUE(used.ok());
+  dbf::Table& t = used.table();
+  std::vector<std::string> found;
+  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    if (t.deleted()) continue;
+    xbase::Value who, ora, pct;
+    t.get(t.field_index("SZEMSZAM"), who);
+    t.get(t.field_index("ORA"), ora);
+    t.get(t.field_index("TSZAZ"), pct);
+    found.push_back(std::string(xbase::alltrim(who.str)) + " " + xbase::str(ora.num, 6, 1) + " " +
+                    xbase::str(pct.num, 6, 2));
+  }
+  EXPECT_EQ(found, std::vector<std::string>{"30304081353  168.0 100.00"});
+}
+
+TEST_F(EntryScreenDemo, TimeDataOnAFullScreenFillTheDaysAndRunTheirChecks) {
+  // F3 after the month's days: 20 days worked there; PgDn runs the checks
+  // of the days (the hours from the daily working time, the sum of the
+  // days, which now falls short of 21); back on the page the days are
+  // passed over.
+  run(kChoose + "{Enter*3}{F3}{Enter}20{Enter}{PgDn}{Enter}{Wait}{PgDn}V{Esc}");
+  EXPECT_TRUE(showed("Munkaidö adatok"));
+  EXPECT_TRUE(showed("A napok összege nem egyezik!"));
+  const std::string page = last_with("Jó:");
+  EXPECT_NE(row_of(page, 3).find("ledolg.nap: 20"), std::string::npos) << page;
+  EXPECT_NE(row_of(page, 3).find("óra:160.0"), std::string::npos) << page;
+}
+
+TEST_F(EntryScreenDemo, FreeSlotsTakeOnlyTheirKindOfCode) {
+  ASSERT_TRUE(codes::JOGCIMBE());
+  ASSERT_TRUE(codes::LEVKODBE());
+  struct Case {
+    const char* code;
+    bool taken;
+  };
+  // Supplements: a bonus (character 2), a fixed and a percentage
+  // supplement (4, 5) are taken; the base wage (1), an engagement fee
+  // (character 6, taxed apart), the simplified employment wage (EFO),
+  // a dividend (KA) and an unknown code are not.
+  for (const Case& c : {Case{"231", true}, Case{"211", true}, Case{"221", true}, Case{"101", false},
+                        Case{"110", false}, Case{"302", false}, Case{"304", false}, Case{"999", false}})
+    EXPECT_EQ(payroll::free_supplement_code(c.code), c.taken) << c.code;
+  // Deductions: a garnishment and the bank transfer are taken; "10" (the
+  // union fee posting), a code beginning with 0 and an unknown code not.
+  for (const Case& c : {Case{" 1", true}, Case{" 8", true}, Case{"10", false}, Case{"08", false}, Case{"77", false}})
+    EXPECT_EQ(payroll::free_deduction_code(c.code), c.taken) << c.code;
+  // Only the bank transfer and the postal payment may go without amount.
+  const std::string post = store::text_value("POST");
+  ASSERT_FALSE(xbase::alltrim(post).empty());
+  for (const Case& c : {Case{" 8", true}, Case{"08", true}, Case{post.c_str(), true}, Case{" 1", false}})
+    EXPECT_EQ(payroll::deduction_amount_may_be_zero(c.code), c.taken) << c.code;
+}
+
+TEST_F(EntryScreenDemo, DeletingAsksFirstAndTakesTheAbsencesAlong) {
+  run(kChoose + kSickDays + "{PgDn}I{Esc}");
+  ASSERT_EQ(rows("rendsz", {"AH"}).size(), 1u);
+  // "Törlés", and "Nem" (the default) to the question: back to the page,
+  // Esc leaves it; the record and its absence stay.
+  run(kReopen + "T{Enter}{Esc}{Esc}");
+  EXPECT_TRUE(showed("Biztosan törölni akarja:"));
+  EXPECT_EQ(rows("rendsz", {"AH"}).size(), 1u);
+  EXPECT_EQ(rows("kiesok", {"KIESO"}).size(), 1u);
+  // "Igen": both are gone.
+  run(kReopen + "TI{Esc}");
+  EXPECT_TRUE(rows("rendsz", {"AH"}).empty());
+  EXPECT_TRUE(rows("kiesok", {"KIESO"}).empty());
+}
+
+}  // namespace
