@@ -1,0 +1,187 @@
+// berctl calc on the demo company: the figures it prints and writes are the
+// ones the monthly record's own chain gives for the same inputs, the plain
+// full-time month comes out right down to the transfer, and a bad input
+// file is refused before anything is written.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_command.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "codes/loaders.h"
+#include "codes/tables.h"
+#include "dbf/table.h"
+#include "payroll/monthly_entry.h"
+#include "payroll/tax.h"
+#include "store/session.h"
+#include "xbase/memvar.h"
+#include "xbase/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BerctlCalc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "berctl-calc-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    for (const char* d : {"a", "b"}) {
+      fs::create_directories(root + "/" + d);
+      const auto made = testing_support::berctl(std::string("init-demo ") + root + "/" + d);
+      ASSERT_EQ(made.status, 0) << made.out;
+    }
+  }
+  void TearDown() override {
+    store::areas().close_all();
+    fs::remove_all(root);
+  }
+  std::string company(const char* d) const { return root + "/" + d + "/ORVANEK/BER/DEMO/2025"; }
+  // berctl calc in demo copy `d`; standard output apart from standard error.
+  testing_support::CommandResult calc(const char* d, const std::string& args, std::string* err = nullptr) {
+    const std::string errfile = root + "/stderr.txt";
+    const auto r = testing_support::run_command("(cd " + company(d) + " && BER_DRIVE=" + root + "/" + d + " " +
+                                                BER_BINARY_DIR + "/berctl calc " + args + " 2>" + errfile + ")");
+    std::ifstream in(errfile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (err) *err = ss.str();
+    return r;
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(root + "/" + name) << text; }
+  // The printed lines by personal number: the five figures.
+  static std::map<std::string, std::vector<std::string>> figures(const std::string& out) {
+    std::map<std::string, std::vector<std::string>> m;
+    std::stringstream ss(out);
+    std::string line;
+    while (std::getline(ss, line)) {
+      std::vector<std::string> cells;
+      std::stringstream ls(line);
+      std::string c;
+      while (std::getline(ls, c, ',')) cells.push_back(c);
+      if (cells.size() == 6 && cells[0] != "SZEMSZAM") m[cells[0]] = {cells.begin() + 1, cells.end()};
+    }
+    return m;
+  }
+  // The monthly records of March in a demo copy: SZEMSZAM -> fields.
+  std::map<std::string, std::map<std::string, xbase::Value>> march(const char* d, const std::vector<std::string>& fields) {
+    std::map<std::string, std::map<std::string, xbase::Value>> out;
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(company(d) + "/rendsz25.dbf", dbf::OpenOptions{true, true}, &st, &error);
+    if (!t) {
+      ADD_FAILURE() << error;
+      return out;
+    }
+    for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
+      xbase::Value who, mo;
+      t->get(t->field_index("SZEMSZAM"), who);
+      t->get(t->field_index("HONAP"), mo);
+      if (t->deleted() || mo.str != "03") continue;
+      auto& row = out[std::string(xbase::alltrim(who.str))];
+      for (const std::string& f : fields) t->get(t->field_index(f), row[f]);
+    }
+    return out;
+  }
+  std::string root;
+};
+
+TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
+  // Three sick-leave days and an other-pay item for one employee, overtime
+  // hours and a supplement amount for another.
+  const std::string csv =
+      "SZEMSZAM,LENAP,BSZ,EGYJC,EGYEBBER\r\n"
+      "28511031079,18,3,101,25000\r\n"
+      "27006182685,20,0,,0\r\n";
+  write("in.csv", csv);
+  std::string err;
+  const auto r = calc("a", "--month 03 --employee 28511031079 --input " + root + "/in.csv", &err);
+  ASSERT_EQ(r.status, 0) << r.out << err;
+  const auto printed = figures(r.out);
+  ASSERT_EQ(printed.size(), 1u) << r.out;
+
+  // The same inputs through the core, in the other copy.
+  const fs::path before = fs::current_path();
+  setenv("BER_DRIVE", (root + "/b").c_str(), 1);
+  fs::current_path(company("b"));
+  std::string error;
+  ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
+  app::set_setting_defaults();
+  app::load_settings(store::dirs().common);
+  xbase::Memvars::global().set("HO", xbase::Value::text("03"));
+  codes::TOMBOK();
+  codes::ASZOBE();
+  dbf::Table& d = *store::areas().find_alias("dolgozo");
+  for (d.go_top(); !d.eof(); d.skip(1))
+    if (xbase::alltrim(payroll::emp_text("SZEMSZAM")) == "28511031079") break;
+  payroll::OpenedRecord rec;
+  ASSERT_TRUE(payroll::open_monthly_record(" ", &rec));
+  payroll::buf_set("LENAP", 18);
+  payroll::buf_set("BSZ", 3);
+  payroll::buf_set_text("EGYJC", xbase::padr("101", payroll::buf_text("EGYJC").size()));
+  payroll::buf_set("EGYEBBER", 25000);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  std::vector<std::string> direct;
+  for (const char* f : {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ"})
+    direct.push_back(std::to_string(static_cast<long long>(payroll::buf_num(f))));
+  ASSERT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  store::areas().close_all();
+  fs::current_path(before);
+
+  EXPECT_EQ(printed.at("28511031079"), direct);
+  EXPECT_NE(direct[0], "560000");  // the inputs changed the month: sick days are not paid as wage
+  // Both copies hold the same record.
+  const std::vector<std::string> fields = {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ", "BSZABSAG", "LENAP", "LEORA"};
+  const auto a = march("a", fields), b = march("b", fields);
+  ASSERT_EQ(a.size(), 1u);
+  for (const auto& f : fields) EXPECT_EQ(a.at("28511031079").at(f).num, b.at("28511031079").at(f).num) << f;
+}
+
+TEST_F(BerctlCalc, FullTimeMonthIntoTheTransfer) {
+  // 500000: advance 15 % = 75000, contribution 18.5 % = 92500, social
+  // contribution tax 13 % = 65000; the net 332500 is transferred, no cash.
+  std::string err;
+  const auto r = calc("a", "--month 03", &err);
+  ASSERT_EQ(r.status, 0) << r.out << err;
+  EXPECT_EQ(r.out.rfind("SZEMSZAM,BREND,ELOLEG,TBJAR,SZHADO,KIFIZ\n", 0), 0u);
+  const auto printed = figures(r.out);
+  EXPECT_EQ(printed.at("19110122339"), (std::vector<std::string>{"500000", "75000", "92500", "65000", "0"}));
+  EXPECT_FALSE(printed.count("28305302279") == 0);  // leaves on 31 March: still calculated
+  EXPECT_EQ(printed.count("17912242479"), 0u);      // engagement contract: not on the payroll
+  const auto stored = march("a", {"LEVKOD1", "LEVON1", "KIFIZ"});
+  EXPECT_EQ(stored.size(), printed.size());
+  EXPECT_EQ(stored.at("19110122339").at("LEVKOD1").str, " 8");
+  EXPECT_EQ(stored.at("19110122339").at("LEVON1").num, 332500);
+}
+
+TEST_F(BerctlCalc, BadInputIsRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    const char* csv;
+    const char* says;
+  } cases[] = {
+      {"unknown column", "SZEMSZAM,LENAP,SZABADSAG\n19110122339,20,1\n", "line 1, column 3 (SZABADSAG)"},
+      {"bad number", "SZEMSZAM,LENAP\n28511031079,20\n19110122339,2O\n", "line 3, column LENAP: not a number"},
+      {"too large", "SZEMSZAM,LENAP\n19110122339,1000\n", "line 2, column LENAP: does not fit"},
+      {"twice", "SZEMSZAM,LENAP\n19110122339,20\n19110122339,21\n", "line 3, column SZEMSZAM: a second row"},
+      {"nobody", "SZEMSZAM,LENAP\n99999999999,20\n", "99999999999 is not an employee"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("bad.csv", c.csv);
+    std::string err;
+    const auto r = calc("a", "--month 03 --input " + root + "/bad.csv", &err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_TRUE(march("a", {"BREND"}).empty());
+  }
+}
+
+}  // namespace
