@@ -25,6 +25,7 @@
 #include "payroll/berszamit.h"
 #include "payroll/entry_screen.h"
 #include "payroll/monthly_entry.h"
+#include "print/lists.h"
 #include "store/access.h"
 #include "store/bongesz.h"
 #include "store/buffer.h"
@@ -296,6 +297,7 @@ void register_operations() {
   payroll::register_base_pay_operations();
   payroll::register_berszamit_operations();
   payroll::register_entry_operations();
+  print::register_operations();
   payroll::register_entry_screen();
   ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.
