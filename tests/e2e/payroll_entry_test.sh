@@ -1,0 +1,64 @@
+#!/bin/sh
+# The monthly payroll entry in a real terminal on the demo suite: from the
+# main menu to "Bérelszámolás", "Bérszámfejtés", an employee found by name,
+# the March record proposed, calculated and accepted with "Jó:" "Igen".
+# Usage: payroll_entry_test.sh BERCTL BER
+BERCTL=$1
+BER=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/tmux_harness.sh"
+
+ROOT="$E2E_DIR/drive"
+YEAR="$ROOT/ORVANEK/BER/DEMO/2025"
+mkdir -p "$ROOT"
+"$BERCTL" init-demo "$ROOT" >/dev/null || e2e_fail "berctl init-demo failed"
+printf '#!/bin/sh\ncd "%s" && BER_DRIVE="%s" exec "%s" "$@"\n' "$YEAR" "$ROOT" "$BER" >"$E2E_DIR/run-ber"
+chmod +x "$E2E_DIR/run-ber"
+e2e_start 96 30 "$E2E_DIR/run-ber" 00101 2025
+e2e_wait_for "A feldolgozás dátuma:"
+e2e_key Enter
+e2e_wait_for "Mely havi feldolgozás:"
+e2e_type "03"
+e2e_key Enter
+e2e_wait_for "Törzsadatok"
+
+# Bérelszámolás, Bérszámfejtés; all paying units; "Számfejtés".
+e2e_key Right Right Right Enter
+e2e_wait_for "Bérszámfejtés"
+e2e_key Enter
+# The menu's closed-month check (LEZARTHO) says it is not built yet, as
+# long as it is not: a key goes on.
+tries=0
+until e2e_screen | grep -q "Kifizető egység:"; do
+  if e2e_screen | grep -q "LEZARTHO"; then e2e_key Enter; fi
+  tries=$((tries + 1))
+  [ "$tries" -gt 50 ] && e2e_fail "the paying-unit question did not come"
+  sleep 0.2
+done
+e2e_key Enter
+e2e_wait_for "Vissza a menühöz"
+e2e_key Enter
+
+# Vincze Ágnes, the ordinary kind: a new record with the month's days.
+e2e_type "Vincze"
+e2e_key Enter Enter Enter
+e2e_wait_for "Felvitel"
+e2e_expect "Vincze Ágnes"
+e2e_expect "2025.03.01-2025.03.31"
+# PgDn calculates the page: 455000 gross, contribution 84175, tax advance
+# 68250, cash 455000 - 84175 - 68250 = 302575; "Igen" writes the record.
+e2e_key PageDown
+e2e_wait_for "Jó:"
+e2e_expect "302575"
+e2e_key Enter
+e2e_wait_for "Vissza a menühöz"
+e2e_key Escape
+e2e_wait_for "Bérszámfejtés"
+e2e_key Escape Escape
+e2e_wait_for "Vége"
+e2e_key Left Enter
+e2e_wait_exit
+e2e_expect "[exit 0]"
+"$BERCTL" dbf dump "$YEAR/rendsz25.dbf" | grep -q "^1,27006182685,03,,20250301,20250331,21,21," ||
+  e2e_fail "the accepted March record of 27006182685 is not in the table"
+e2e_tmux kill-session -t "$E2E_SESSION"
