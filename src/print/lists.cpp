@@ -15,6 +15,7 @@
 #include "store/session.h"
 #include "term/screen.h"
 #include "ui/dialogs.h"
+#include "ui/menu_layout.h"
 #include "ui/named_values.h"
 #include "ui/pick_list.h"
 #include "ui/session.h"
@@ -215,7 +216,9 @@ bool NYOMI() {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < lists.size(); ++i) lines.push_back(list_line(static_cast<int>(i) + 1, lists[i]));
     lines.push_back(std::string("0  E l ő z ő   m e n ü"_852));
-    const int picked = framed_pick(4, 36, 56, lines, 1);
+    // Beside the drop-down it was chosen from, as far left as it must.
+    const int left = std::clamp(ui::menu_layout().mo - 58, 1, 96 - 58);
+    const int picked = framed_pick(4, left, 56, lines, 1);
     if (picked == 0 || picked == static_cast<int>(lines.size())) break;
     const SavedList& l = lists[static_cast<std::size_t>(picked - 1)];
     send_or_delete(l.path, true);
