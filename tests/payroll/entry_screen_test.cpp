@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,33 @@ TEST_F(EntryScreenDemo, DeletingAsksFirstAndTakesTheAbsencesAlong) {
   run(kReopen + "TI{Esc}");
   EXPECT_TRUE(rows("rendsz", {"AH"}).empty());
   EXPECT_TRUE(rows("kiesok", {"KIESO"}).empty());
+}
+
+TEST_F(EntryScreenDemo, TheBatchCalculationStoresWhatTheScreenStores) {
+  // The March record of the first test entered on the screen here, and the
+  // same inputs given to berctl calc on a fresh copy of the demo company
+  // as a time-clock file: the stored figures agree.
+  run(kChoose + kSickDays + "{Enter*20}23150000{Enter}{PgDn}I{Esc}");
+  const std::vector<std::string> figures = {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ"};
+  const auto screen = rows("rendsz", figures);
+  ASSERT_EQ(screen.size(), 1u);
+
+  std::string tmpl = (fs::temp_directory_path() / "entry-batch-XXXXXX").string();
+  const std::string other = mkdtemp(tmpl.data());
+  ASSERT_EQ(testing_support::berctl("init-demo " + other).status, 0);
+  const std::string year = other + "/ORVANEK/BER/DEMO/2025";
+  {
+    std::ofstream csv(year + "/ora.csv");
+    csv << "SZEMSZAM,LENAP,BSZ,POT1,POTLEK1\n" << kEmployee << ",18,3,231,50000\n";
+  }
+  const auto calc = testing_support::run_command("cd '" + year + "' && BER_DRIVE='" + other + "' " +
+                                                 BER_BINARY_DIR + "/berctl calc --month 03 --employee " +
+                                                 kEmployee + " --input ora.csv 2>/dev/null");
+  fs::remove_all(other);
+  ASSERT_EQ(calc.status, 0) << calc.out;
+  const std::string line = std::string(kEmployee) + "," + screen[0].at("BREND") + "," + screen[0].at("ELOLEG") + "," +
+                           screen[0].at("TBJAR") + "," + screen[0].at("SZHADO") + "," + screen[0].at("KIFIZ");
+  EXPECT_NE(calc.out.find(line), std::string::npos) << "screen: " << line << "\nbatch:\n" << calc.out;
 }
 
 }  // namespace
