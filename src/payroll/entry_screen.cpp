@@ -473,6 +473,7 @@ class EntryScreen {
   void edit(const Page& page);
   void build_form(ui::Form& form, const Page& page, const std::vector<EntryStep>& steps);
   void redraw(ui::Form* form);
+  void shade_empty_slots(ui::Form& form);
   void time_data(const std::vector<EntryStep>& steps);
 
   std::string unit_;
@@ -481,11 +482,26 @@ class EntryScreen {
   // F3 covered the day and hour fields: the page passes over them once.
   bool time_done_ = false;
   int arm_from_ = -1, arm_to_ = -1;  // the fields where F2 and F3 work
+  bool busy_ = false;                // F2 or F3 is open
 };
 
 void EntryScreen::redraw(ui::Form* form) {
   draw_figures();
-  if (form) form->show_all();
+  if (!form) return;
+  shade_empty_slots(*form);
+  form->show_all();
+}
+
+// A slot without a code has no amount to show.
+void EntryScreen::shade_empty_slots(ui::Form& form) {
+  const std::string hidden = ui::named_colour("SZINURES");
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    ui::Field& f = form.field(i);
+    std::string code;
+    if (f.name.starts_with("POTMERT")) code = slot("POT", std::stoi(f.name.substr(7)));
+    if (f.name.starts_with("LEVHAVI")) code = slot("LEVKOD", std::stoi(f.name.substr(7)));
+    if (!code.empty()) f.colors = trimmed(buf_text(code)).empty() ? hidden : std::string();
+  }
 }
 
 bool EntryScreen::choose_employee(std::string* ah) {
@@ -559,7 +575,7 @@ void EntryScreen::build_form(ui::Form& form, const Page& page, const std::vector
         redraw(nullptr);
         if (!ok) return false;
       }
-      form.show_all();
+      redraw(&form);
       return true;
     });
   }
@@ -643,18 +659,24 @@ void EntryScreen::edit(const Page& page) {
   build_form(form, page, steps);
   term::Keyboard& kb = con.keyboard();
   kb.push_bindings();
-  auto armed = [this] {
+  shade_empty_slots(form);
+  auto armed = [this, &form] {
     ui::Form* f = ui::Form::active();
     // Leaving HMNAP arms F2 and F3; leaving OTAVDIJ (ALAP) disarms them.
-    return f && arm_from_ >= 0 && f->current_index() > arm_from_ && f->current_index() <= arm_to_;
+    // Not from inside the absence editor or the time data themselves.
+    return f == &form && !busy_ && arm_from_ >= 0 && f->current_index() > arm_from_ && f->current_index() <= arm_to_;
   };
-  kb.bind(term::fkey(2), [armed](term::Key) {
+  kb.bind(term::fkey(2), [this, armed](term::Key) {
     if (!armed() || !trimmed(buf_text("AH")).empty()) return;
+    busy_ = true;
     codes::KIESOK();
+    busy_ = false;
   });
   kb.bind(term::fkey(3), [this, armed, &steps](term::Key) {
     if (!armed()) return;
+    busy_ = true;
     time_data(steps);
+    busy_ = false;
     if (ui::Form* f = ui::Form::active()) f->show_all();
     draw_figures();
   });
@@ -672,10 +694,7 @@ void EntryScreen::edit(const Page& page) {
     if (answer == 2) continue;
     if (answer >= 1 && answer <= 5) {
       const AcceptResult r = accept_monthly_record(&rec_);
-      if (r == AcceptResult::kLocked) {
-        ui::ALU(store::kMatatSz);
-        continue;
-      }
+      if (r == AcceptResult::kLocked) continue;  // "Más matat itt!" has been shown
       if (r == AcceptResult::kIncomplete) {
         ui::ALU("A számítás nem fejeződött be, a rekord így nem menthető!"_852);
         continue;
