@@ -69,6 +69,9 @@ constexpr const char* kResetTexts[] = {"TBJEOK", "NYJEOK", "PEOK", "TEOK", "KIVA
 // The rendsz / eseti records of one tax number, found through an index
 // kept per table file and rebuilt only when the file changed, so that a
 // company's calculation does not read the whole year's tables per person.
+// This process's own writes are told to the index (written()), so that a
+// batch accepting one record per employee keeps it instead of rebuilding
+// it for each of them; a change by anybody else still rebuilds it.
 class TaxNumberIndex {
  public:
   std::vector<std::uint32_t> records(dbf::Table& t, const std::string& adoszam) {
@@ -78,6 +81,36 @@ class TaxNumberIndex {
     const auto it = e.by_number.find(adoszam);
     return it == e.by_number.end() ? std::vector<std::uint32_t>{} : it->second;
   }
+  bool current(dbf::Table& t) {
+    const auto it = cache_.find(t.path());
+    return it != cache_.end() && it->second.sig == signature(t);
+  }
+  // Record `r` was written by this process; the index was current before.
+  void written(dbf::Table& t, std::uint32_t r) {
+    const auto it = cache_.find(t.path());
+    if (it == cache_.end() || r == 0) return;
+    Entry& e = it->second;
+    if (r <= e.number_of.size()) {
+      auto& old = e.by_number[e.number_of[r - 1]];
+      old.erase(std::remove(old.begin(), old.end(), r), old.end());
+    } else {
+      e.number_of.resize(r);
+    }
+    const std::uint32_t keep = t.recno();
+    std::string number;
+    if (t.go_to(r) == dbf::Status::kOk && !t.eof()) {
+      xbase::Value v;
+      const int f = t.field_index("ADOSZAM");
+      if (f >= 0) t.get(f, v);
+      number = trimmed(v.str);
+    }
+    if (keep != 0) t.go_to(keep);
+    e.number_of[r - 1] = number;
+    auto& list = e.by_number[number];
+    list.insert(std::upper_bound(list.begin(), list.end(), r), r);
+    e.sig = signature(t);
+  }
+  std::size_t builds() const { return builds_; }
 
  private:
   struct Signature {
@@ -90,6 +123,7 @@ class TaxNumberIndex {
   struct Entry {
     Signature sig;
     std::unordered_map<std::string, std::vector<std::uint32_t>> by_number;
+    std::vector<std::string> number_of;  // by record number - 1
   };
   static Signature signature(dbf::Table& t) {
     Signature s;
@@ -102,21 +136,26 @@ class TaxNumberIndex {
     s.count = t.reccount();
     return s;
   }
-  static void rebuild(dbf::Table& t, Entry* e, const Signature& now) {
+  void rebuild(dbf::Table& t, Entry* e, const Signature& now) {
+    ++builds_;
     e->by_number.clear();
+    e->number_of.clear();
     const int f = t.field_index("ADOSZAM");
     const std::uint32_t keep = t.recno();
     const std::uint32_t n = t.reccount();
+    e->number_of.resize(n);
     for (std::uint32_t r = 1; f >= 0 && r <= n; ++r) {
       if (t.go_to(r) != dbf::Status::kOk || t.eof()) continue;
       xbase::Value v;
       t.get(f, v);
-      e->by_number[trimmed(v.str)].push_back(r);
+      e->number_of[r - 1] = trimmed(v.str);
+      e->by_number[e->number_of[r - 1]].push_back(r);
     }
     if (keep != 0) t.go_to(keep);
     e->sig = now;
   }
   std::map<std::string, Entry, std::less<>> cache_;
+  std::size_t builds_ = 0;
 };
 
 TaxNumberIndex& tax_index() {
@@ -183,6 +222,13 @@ std::int32_t rec_date(dbf::Table& t, std::string_view f) {
 bool visible_record(dbf::Table& t) { return !t.eof() && !(store::areas().hide_deleted() && t.deleted()); }
 
 }  // namespace
+
+bool tax_index_current(dbf::Table& t) { return tax_index().current(t); }
+void tax_index_written(dbf::Table& t, std::uint32_t recno) { tax_index().written(t, recno); }
+std::vector<std::uint32_t> tax_number_records(dbf::Table& t, const std::string& adoszam) {
+  return tax_index().records(t, adoszam);
+}
+std::size_t tax_index_builds() { return tax_index().builds(); }
 
 void reset_results() {
   store::status("");

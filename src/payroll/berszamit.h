@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/table.h"
 #include "payroll/tax.h"
 
 namespace payroll {
@@ -61,6 +62,19 @@ void tax_advance(const SameTaxpayer& h);     // steps 19, 20
 void family_contribution_allowance(const Payee& p);  // step 21
 // Step 23; true when proportional service time applies.
 bool proportional_service_time(const Payee& p, int days);
+
+// The tax-number index of step 18 over a monthly or intra-month table.
+// A write of this process is told to it: tax_index_current() before the
+// write (whether nobody changed the table since the index was made), and
+// when it was, tax_index_written() after it, which files the record and
+// keeps the index. A change by another process makes the next look
+// rebuild it.
+bool tax_index_current(dbf::Table& t);
+void tax_index_written(dbf::Table& t, std::uint32_t recno);
+// The records of `adoszam` as step 18 selects them, and how many times an
+// index has been built in this process.
+std::vector<std::uint32_t> tax_number_records(dbf::Table& t, const std::string& adoszam);
+std::size_t tax_index_builds();
 
 // ELLENOR: the consistency check of the employee, monthly and intra-month
 // tables; every finding is a message that waits for a key.

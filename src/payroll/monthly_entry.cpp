@@ -105,7 +105,8 @@ std::vector<std::uint32_t> employee_rows(dbf::Table& t, std::string_view szemsza
   const std::string key = t.order() > 0 ? xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) : "";
   if (key.rfind("SZEMSZAM", 0) == 0) {
     t.seek(Value::text(who));
-    for (; t.found() && !t.eof() && trimmed(rec_text(t, "SZEMSZAM")) == who; t.skip(1)) take();
+    if (t.found())
+      for (; !t.eof() && trimmed(rec_text(t, "SZEMSZAM")) == who; t.skip(1)) take();
   } else {
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) take();
   }
@@ -748,6 +749,9 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
   if (!lock_row(d_area, emp)) return give_up();
   const std::string kind = xbase::padr(buf_text("AH"), 1);
   const std::string ho = month_code();
+  // Whether the tax-number index of the calculation may take this write as
+  // its own (nobody else changed the table since it was made).
+  const bool index_current = tax_index_current(r);
   std::optional<AppendGuard> guard;
   if (rec->found) {
     if (!lock_row(r_area, rec->recno)) return give_up();
@@ -785,6 +789,7 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
     d.unlock_record(emp);
     return AcceptResult::kFailed;
   }
+  if (index_current) tax_index_written(r, rec->recno);
   r.unlock_record(rec->recno);
   d.go_to(emp);
   d.put(d.field_index("SZAMF"), Value::text(ho));

@@ -19,8 +19,10 @@
 #include "codes/loaders.h"
 #include "codes/tables.h"
 #include "dbf/table.h"
+#include "payroll/berszamit.h"
 #include "payroll/tax.h"
 #include "store/access.h"
+#include "store/messages.h"
 #include "store/session.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
@@ -157,6 +159,33 @@ class MonthlyEntry : public ::testing::Test {
     ASSERT_EQ(payroll::accept_monthly_record(rec), payroll::AcceptResult::kWritten);
   }
 
+  // The employee and monthly tables opened shared with their indexes, as a
+  // workstation of a network company has them, so that other processes
+  // can share them and locks count.
+  void reopen_shared() {
+    dbf::WorkAreas& wa = store::areas();
+    const struct {
+      const char* alias;
+      const char* file;
+      std::vector<std::string> indexes;
+    } tables[] = {{"dolgozo", "dolgoz25", {"dolg125", "dolg225"}}, {"rendsz", "rendsz25", {"rendsz25"}}};
+    for (const auto& t : tables) {
+      const int area = wa.area_of(t.alias);
+      ASSERT_NE(area, 0);
+      const std::uint32_t at = wa.table(area)->recno();
+      wa.close(area);
+      wa.select(area);
+      ASSERT_TRUE(store::NETUSE(store::file_in(company, std::string(t.file) + ".dbf"), t.alias, true, 1));
+      std::string error;
+      for (const std::string& i : t.indexes)
+        ASSERT_EQ(wa.table()->open_index(store::file_in(company, i + ".ntx"), &error), dbf::Status::kOk) << error;
+      wa.table()->set_order(t.indexes.size());
+      if (at != 0) wa.table()->go_to(at);
+    }
+    wa.select("dolgozo");
+  }
+  std::string path(const std::string& stem) { return store::file_in(company, stem + ".dbf"); }
+
   std::string root, company;
   fs::path before;
   std::vector<std::string> messages;
@@ -266,6 +295,231 @@ TEST_F(MonthlyEntry, AcceptNeedsACompleteCalculation) {
   EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kIncomplete);
   EXPECT_TRUE(rows("rendsz", kPlain, "03", {"BREND"}).empty());
   EXPECT_EQ(employee_field(kPlain, "SZAMF"), "  ");
+}
+
+TEST_F(MonthlyEntry, InstalmentIsCappedAtTheRemainingDebt) {
+  // A standing deduction of 20000 a month with 15000 of the debt left.
+  employee(kPensionFund);
+  dbf::Table& d = *store::areas().find_alias("dolgozo");
+  ASSERT_TRUE(store::write_locked([&](dbf::Table& t) {
+    t.put(t.field_index("LEVHAVI1"), Value::number(20000));
+    t.put(t.field_index("LEVKEZD1"), Value::number(100000));
+    t.put(t.field_index("LEVJEL1"), Value::number(15000));
+  }));
+  (void)d;
+  open(kPensionFund);
+  EXPECT_EQ(payroll::run_num("LEVHAVI1"), 15000);
+  std::string failed;
+  ASSERT_TRUE(payroll::run_entry_steps(&failed)) << failed;
+  EXPECT_EQ(x("LEVON1"), 15000);
+}
+
+TEST_F(MonthlyEntry, ReopeningRecomputesWithTheConstantsOfNow) {
+  // The minimum contribution base is 30 % of the minimum wage: 87240 of
+  // 290800 when accepted, 90000 of 300000 after the constant changed.
+  payroll::OpenedRecord rec = open(kPlain);
+  calculate_and_accept(&rec);
+  EXPECT_EQ(rows("rendsz", kPlain, "03", {"AMTBALAP"}).at(0).at("AMTBALAP").num, 87240);
+  xbase::Memvars::global().set("KHMINBER", Value::number(300000));
+  rec = open(kPlain);
+  ASSERT_TRUE(rec.found);
+  EXPECT_EQ(x("AMTBALAP"), 87240);  // as stored, until the steps run
+  ASSERT_TRUE(payroll::run_entry_steps());
+  EXPECT_EQ(x("AMTBALAP"), 90000);
+  EXPECT_EQ(x("BREND"), 500000);
+}
+
+TEST_F(MonthlyEntry, DiscardPutsTheAbsenceRowsBackAsTheyWere) {
+  // A new record: the row added during the edit goes, and no record is left.
+  payroll::OpenedRecord rec = open(kOneChild);
+  add_absence(kOneChild, "03", "BS", "0310", "0312");
+  payroll::discard_monthly_edit(rec);
+  EXPECT_TRUE(rows("kiesok", kOneChild, "03", {"KIESO"}).empty());
+  EXPECT_TRUE(rows("rendsz", kOneChild, "03", {"BREND"}).empty());
+  // An existing record keeps the rows it had when it was opened.
+  rec = open(kOneChild);
+  add_absence(kOneChild, "03", "BS", "0310", "0312");
+  put("BSZ", 3);
+  put("LENAP", 18);
+  calculate_and_accept(&rec);
+  rec = open(kOneChild);
+  add_absence(kOneChild, "03", "13", "0320", "0321");
+  add_absence(kOneChild, "04", "13", "0401", "0401");  // another month: not this edit's
+  payroll::discard_monthly_edit(rec);
+  const auto kept = rows("kiesok", kOneChild, "03", {"KIESO", "KIESK"});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].at("KIESK").str, "0310");
+  EXPECT_EQ(rows("kiesok", kOneChild, "04", {"KIESO"}).size(), 1u);
+}
+
+TEST_F(MonthlyEntry, DeleteRemovesTheRecordItsRowsAndTheMark) {
+  payroll::OpenedRecord rec = open(kOneChild);
+  add_absence(kOneChild, "03", "BS", "0310", "0312");
+  put("BSZ", 3);
+  put("LENAP", 18);
+  calculate_and_accept(&rec);
+  EXPECT_EQ(employee_field(kOneChild, "SZAMF"), "03");
+  rec = open(kOneChild);
+  ASSERT_TRUE(payroll::delete_monthly_record(rec));
+  EXPECT_TRUE(rows("rendsz", kOneChild, "03", {"BREND"}).empty());
+  EXPECT_TRUE(rows("kiesok", kOneChild, "03", {"KIESO"}).empty());
+  EXPECT_EQ(employee_field(kOneChild, "SZAMF"), "  ");
+}
+
+TEST_F(MonthlyEntry, AbsencePeriodsAgainstTheDays) {
+  // Three sick-leave days entered, the periods of the month cover 3 (or 2).
+  const struct {
+    const char* to;
+    bool warned;
+  } cases[] = {{"0312", false}, {"0311", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    open(kOneChild);
+    add_absence(kOneChild, "03", "BS", "0310", c.to);
+    put("BSZ", 3);
+    put("LENAP", 18);
+    messages.clear();
+    EXPECT_TRUE(payroll::SZKIES());
+    const std::string warning(std::string("Eltérés a biztosítatlan napok és a dátumok között!"_852));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), warning), c.warned ? 1 : 0);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("A napok összege nem egyezik!"_852)), 0);
+    payroll::discard_monthly_edit(payroll::OpenedRecord{});
+  }
+}
+
+// ---- bad input ----------------------------------------------------------------------------
+
+TEST_F(MonthlyEntry, VanishedStandingSupplementStopsBeforeTheCalculation) {
+  payroll::OpenedRecord rec = open(kSupplement);
+  ASSERT_EQ(xbase::alltrim(payroll::buf_text("POT1")), "211");
+  // The pay title 211 is removed from the loaded table.
+  auto* titles = const_cast<std::vector<Value>*>(codes::column("JJOGCIM"));
+  ASSERT_NE(titles, nullptr);
+  for (Value& v : *titles)
+    if (xbase::alltrim(v.str) == "211") v = Value::text("   ");
+  EXPECT_THROW(payroll::run_entry_steps(), QuitCalled);
+  EXPECT_EQ(messages.back(), std::string("HMM...   KIS HAMIS! Számfejtés után törölte a jogcímet."_852));
+  EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kIncomplete);
+  EXPECT_TRUE(rows("rendsz", kSupplement, "03", {"BREND"}).empty());
+  codes::JOGCIMBE();
+}
+
+TEST_F(MonthlyEntry, MissingDailyHoursAndDeductionAboveTheNet) {
+  // No daily working time: the calculation says so and goes on.
+  employee(kPensionFund);
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
+    t.put(t.field_index("MIDO"), Value::number(0));
+    t.put(t.field_index("LEVHAVI1"), Value::number(900000));
+  }));
+  payroll::OpenedRecord rec = open(kPensionFund);
+  messages.clear();
+  ASSERT_TRUE(payroll::run_entry_steps());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), std::string("Hiányzik a munkaidő a törzsből!"_852)),
+            messages.end());
+  // The fund's deduction of 900000 takes only what the net holds:
+  // 400000 - 74000 - 60000 = 266000, and no cash remains.
+  EXPECT_EQ(x("LEVON1"), 266000);
+  EXPECT_EQ(x("KIFIZ"), 0);
+  ASSERT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  EXPECT_EQ(rows("rendsz", kPensionFund, "03", {"LEVON1"}).at(0).at("LEVON1").num, 266000);
+}
+
+// ---- locks and other workstations ----------------------------------------------------------
+
+TEST_F(MonthlyEntry, LockedEmployeeOrRecordWritesNothing) {
+  reopen_shared();
+  // kSupplement is the employee table's first record.
+  payroll::OpenedRecord rec = open(kSupplement);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  {
+    test_common::OtherStation other(path("dolgoz25"), {false, true});
+    ASSERT_TRUE(other.ready());
+    messages.clear();
+    EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kLocked);
+    EXPECT_EQ(messages.back(), std::string(store::kMatatSz));
+    EXPECT_TRUE(rows("rendsz", kSupplement, "03", {"BREND"}).empty());
+    EXPECT_EQ(employee_field(kSupplement, "SZAMF"), "  ");
+  }
+  ASSERT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  ASSERT_EQ(rec.recno, 1u);
+  // The record itself held elsewhere: the changed figures stay unwritten.
+  rec = open(kSupplement);
+  put("LENAP", 10);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  test_common::OtherStation other(path("rendsz25"), {false, true});
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kLocked);
+  EXPECT_EQ(rows("rendsz", kSupplement, "03", {"LENAP"}).at(0).at("LENAP").num, 21);
+}
+
+TEST_F(MonthlyEntry, RecordMadeMeanwhileElsewhereIsOpenedInstead) {
+  reopen_shared();
+  payroll::OpenedRecord rec = open(kPlain);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  {
+    // Another workstation appends the same employee, month and kind.
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(path("rendsz25"), dbf::OpenOptions{true, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->open_index(store::file_in(company, "rendsz25.ntx"), &error), dbf::Status::kOk) << error;
+    ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
+    t->put(t->field_index("SZEMSZAM"), Value::text(kPlain));
+    t->put(t->field_index("HONAP"), Value::text("03"));
+    t->put(t->field_index("AH"), Value::text(" "));
+    t->put(t->field_index("BREND"), Value::number(123456));
+    ASSERT_EQ(t->commit(), dbf::Status::kOk);
+    t->unlock_all();
+  }
+  EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kAppeared);
+  EXPECT_TRUE(rec.found);
+  EXPECT_EQ(x("BREND"), 123456);  // the other one is in the buffer now
+  const auto stored = rows("rendsz", kPlain, "03", {"BREND"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("BREND").num, 123456);
+  EXPECT_EQ(employee_field(kPlain, "SZAMF"), "  ");
+}
+
+TEST_F(MonthlyEntry, OwnAcceptsKeepTheTaxNumberIndexOthersRebuildIt) {
+  reopen_shared();
+  dbf::Table& r = *store::areas().find_alias("rendsz");
+  const auto scan = [&](const std::string& adoszam) {
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t n = 1; n <= r.reccount(); ++n) {
+      r.go_to(n);
+      if (xbase::alltrim(payroll::emp_text("ADOSZAM")).empty()) {}
+      Value v;
+      r.get(r.field_index("ADOSZAM"), v);
+      if (xbase::alltrim(v.str) == adoszam) found.push_back(n);
+    }
+    return found;
+  };
+  std::size_t builds = 0;
+  for (const char* who : {kPlain, kOneChild, kPensionFund, kGarnished}) {
+    payroll::OpenedRecord rec = open(who);
+    calculate_and_accept(&rec);
+    if (who == kPlain) builds = payroll::tax_index_builds();
+  }
+  // Four records written, the index built once (by the first calculation).
+  EXPECT_EQ(payroll::tax_index_builds(), builds);
+  for (const char* adoszam : {"8455744103", "8434052113", "8461144422", "8384002223"})
+    EXPECT_EQ(payroll::tax_number_records(r, adoszam), scan(adoszam)) << adoszam;
+  EXPECT_EQ(payroll::tax_index_builds(), builds);
+  // Another workstation changes a tax number: the next look rebuilds.
+  {
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(path("rendsz25"), dbf::OpenOptions{true, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->go_to(1), dbf::Status::kOk);
+    ASSERT_EQ(t->lock_record(1), dbf::Status::kOk);
+    t->put(t->field_index("ADOSZAM"), Value::text("8434052113"));
+    ASSERT_EQ(t->commit(), dbf::Status::kOk);
+    t->unlock_all();
+  }
+  EXPECT_EQ(payroll::tax_number_records(r, "8434052113"), scan("8434052113"));
+  EXPECT_EQ(payroll::tax_number_records(r, "8434052113").size(), 2u);
+  EXPECT_EQ(payroll::tax_index_builds(), builds + 1);
 }
 
 }  // namespace
