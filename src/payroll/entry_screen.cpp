@@ -233,7 +233,7 @@ Page build_page() {
   for (int n = 1; n <= 6; ++n) {
     const int row = kDeductionRow + n - 1;
     p.fields.push_back({slot("XLEVKOD", n), row, kRight, ""});
-    p.fields.push_back({slot("LEVHAVI", n), row, kRight + 22, "@Z " + number_picture(dolgoz_field(slot("LEVHAVI", n)))});
+    p.fields.push_back({slot("LEVHAVI", n), row, kRight + 23, "@Z " + number_picture(dolgoz_field(slot("LEVHAVI", n)))});
   }
   p.fields.push_back({std::string(kDeductionTrigger), 28, 93, "X", true});
   p.labels.push_back({24, kRight, "Arányos szolg.idö sz:"_852});
@@ -267,7 +267,7 @@ std::string pay_title_name(std::string_view code, int width) {
 
 void draw_deduction_row(int n, const DeductionRow& row) {
   const int r = kDeductionRow + n - 1;
-  put(r, kRight + 3, xbase::padr(xbase::left(row.label, 18), 18), row.highlight ? "SZINUZEN" : "SZINKIIR");
+  put(r, kRight + 3, xbase::padr(xbase::left(row.label, 19), 19), row.highlight ? "SZINUZEN" : "SZINKIIR");
   put(r, kRight + 33, xbase::transform(xbase::Value::number(row.amount), "@Z 99999999"));
 }
 
