@@ -9,6 +9,8 @@
 
 #include "codes/tables.h"
 #include "dbf/table.h"
+#include "payroll/base_pay.h"
+#include "payroll/tax.h"
 #include "print/files.h"
 #include "print/send.h"
 #include "print/writer.h"
@@ -291,6 +293,14 @@ std::string field_text(dbf::Table& t, std::string_view name) {
   }
 }
 
+// The tax mode of a pay title as the calculation takes it; blanks for a
+// title the loaded pay-title table does not know.
+std::string tax_mode(std::string_view code) {
+  const std::size_t index = payroll::pay_title_index(code);
+  if (index == codes::kNotFound) return "   ";
+  return xbase::padr(payroll::JADOZ(index, true), 3);
+}
+
 const std::vector<CodeList>& code_lists() {
   static const std::vector<CodeList> lists = {
       {"kontir",
@@ -351,7 +361,7 @@ bool write_code_list(PrintFile& f, dbf::Table& t, const CodeList& cl) {
     int col = 0;
     for (const Column& c : cl.columns) {
       std::string text;
-      if (c.field[0] == 0) text = std::string(static_cast<std::size_t>(c.width), ' ');
+      if (c.field[0] == 0) text = tax_mode(field_text(t, "JOGCIM"));
       else if (c.width == -1 && t.field_index(c.field) < 0) text = " ";
       else text = field_text(t, c.field);
       if (c.width > 0 && c.field[0] != 0) text = xbase::padr(text, c.width);

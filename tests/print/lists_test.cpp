@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/run_command.h"
+#include "codes/tables.h"
 #include "dbf/table.h"
 #include "print/files.h"
 #include "print/lists.h"
@@ -149,6 +150,58 @@ TEST_F(ListsTest, UnitsCodeListGolden) {
                            "\r\nEgys.   megnevezés\r\n" + rule + "\r\n01     Központ" + std::string(23, ' ') +
                            "\r\n02     Telephely" + std::string(21, ' ') + "\x0c\r";
   EXPECT_EQ(run_command("iconv -f CP852 -t UTF-8 " + dir_ + "/torzsl00.prn").out, want);
+}
+
+TEST_F(ListsTest, PayTitleListIsCondensedWithItsKindAndSupplementSections) {
+  // A pay-title table of an older structure: no LSZHA field. The titles are
+  // not loaded, so the tax-mode column stays blank.
+  const std::string table = dir_ + "/jogcim.dbf";
+  std::string error;
+  ASSERT_EQ(dbf::Table::create(table, {{"JOGCIM", 'C', 3, 0, 0}, {"JCNEV", 'C', 10, 0, 0}, {"ASZO1", 'C', 5, 0, 0},
+                                       {"NTAK", 'C', 1, 0, 0}, {"JELL", 'C', 1, 0, 0}, {"ELLENSZLA", 'C', 8, 0, 0}},
+                                &error),
+            dbf::Status::kOk)
+      << error;
+  dbf::WorkAreas& wa = store::areas();
+  wa.select(0);
+  ASSERT_EQ(wa.use(table, "jogcim", dbf::OpenOptions{false, false}, &error), dbf::Status::kOk) << error;
+  dbf::Table& t = *wa.table();
+  ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+  const char* values[] = {"101", "Alapber", "0300d", "I", "1", "47110001"};
+  for (int i = 0; i < 6; ++i) t.put(i, xbase::Value::text(values[i]));
+  t.flush();
+  Session s("");
+  codes::set_list("KJELL", {"1 - R alapszeru"});
+  codes::set_list("KKEZ", {" 1 - teljes osszeg"});
+  codes::set_list("KPSP", {"   - nincs", "MS - Munkaszuneti"});
+  ui::set_named_text("JAR1", "Jogcim");
+  ui::set_named_text("DUPLEXBE", "\x1boV");
+  ui::set_named_text("CONDENSBE", "\x1bP\x0f");
+  ui::set_named_text("ELITKI", "\x1bP");
+  ui::set_named_text("CONDENSKI", "\x12");
+  print::PrintFile f;
+  ASSERT_TRUE(f.open(dir_ + "/torzsl00.prn", &error));
+  EXPECT_TRUE(print::LISTA(f));
+  ASSERT_TRUE(f.close(&error));
+  std::ifstream in(dir_ + "/torzsl00.prn", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+  ASSERT_GE(lines.size(), 20u);
+  EXPECT_EQ(lines[0], "\x1boV\x1bP\x0f");
+  EXPECT_EQ(lines[3], std::string(45, ' ') + "Jogcim lista");  // centred in 103
+  EXPECT_EQ(lines[6], std::string(103, '\xc4'));
+  EXPECT_EQ(lines[7].substr(0, 6), cp("Jogcím"));
+  EXPECT_EQ(lines[11], std::string(103, '\xc4'));
+  // Code, name, rows 1..3, the tax mode (blank), NTAK +2, JELL and the
+  // flags +1 each, the account's first six characters directly after. A
+  // field the table lacks leaves only its gap; LSZHA a blank besides.
+  EXPECT_EQ(lines[12], "101 Alapber    0300d" + std::string(1 + 1 + 1 + 3 + 2, ' ') + "I 1" +
+                           std::string(6 + (1 + 1) + 7, ' ') + "471100");
+  const std::vector<std::string> tail(lines.begin() + 13, lines.end());
+  const std::vector<std::string> want = {"", "Jellege", "1 - R alapszeru", "", cp("Pótlék számítás algoritmusa:"),
+                                         " 1 - teljes osszeg", "", cp("Jelleg=3 esetén órákból számolt spec. pótlék"),
+                                         "MS - Munkaszuneti\x1bP\x12\x0c"};
+  EXPECT_EQ(tail, want);
 }
 
 }  // namespace
