@@ -177,6 +177,28 @@ const Case kCases[] = {
      {{"FOGVISZ", T("4")}, {"MIDO", N(4)}},
      {},
      {{"TBALAP", 290800}, {"SZHALAP", 163575}}},
+    // an entrepreneur on the guaranteed wage minimum ("G"): contribution
+    // base 348800, JARSZ(348800, 18.5) = 64528; tax base
+    // ROUND(348800 x 1.125) = 392400, x 13 % = 51012.
+    {"entrepreneur on the guaranteed minimum",
+     {{"FOGVISZ", T("4")}, {"MGB", T("G")}},
+     {},
+     {{"AMTBALAP", 348800}, {"TBALAP", 348800}, {"TBJAR", 64528}, {"AMSZHALAP", 392400}, {"SZHALAP", 392400},
+      {"SZHADO", 51012}}},
+    // 10 days on sick pay of March's 31: the minimum bases shrink to the
+    // other 21 days: ROUND(290800 x 21 / 30) = 203560, JARSZ(203560, 18.5)
+    // = 37658.6 -> 37659; ROUND(327150 x 21 / 30) = 229005,
+    // JARSZ(229005, 13) = 29770.65 -> 29771.
+    {"entrepreneur with days on sick pay",
+     {{"FOGVISZ", T("4")}},
+     {{"TBNAP", N(10)}},
+     {{"AMTBALAP", 203560}, {"TBALAP", 203560}, {"TBJAR", 37659}, {"AMSZHALAP", 229005}, {"SZHADO", 29771}}},
+    // an entrepreneur whose income is above the minimum pays on the income:
+    // 400000 x 18.5 % = 74000, 400000 x 13 % = 52000 (above 327150).
+    {"entrepreneur above the minimum",
+     {{"FOGVISZ", T("4")}},
+     {{"ALAPBER", N(400000)}},
+     {{"AMTBALAP", 290800}, {"TBALAP", 400000}, {"TBJAR", 74000}, {"SZHALAP", 400000}, {"SZHADO", 52000}}},
     // own-right pensioner: no base at all, the tax advance stays.
     {"own-right pensioner",
      {{"NYUK", T(" 3")}},
