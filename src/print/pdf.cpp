@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <regex>
 #include <map>
 #include <memory>
 #include <vector>
@@ -148,6 +151,72 @@ Metrics measure(cairo_t* cr) {
   return m;
 }
 
+// The list's duplex command goes into the PDF as the viewer preference
+// that print dialogs take for one or two sides. Cairo has no call for it,
+// so an incremental update is appended: the catalogue again with
+// /ViewerPreferences, a one-entry cross-reference section and a trailer
+// pointing back to Cairo's. The pieces are picked from the stream as it
+// passes; when one is missing the PDF stays as Cairo wrote it.
+class DuplexUpdate {
+ public:
+  explicit DuplexUpdate(const PdfWriter& out) : out_(out) {}
+
+  bool write(std::string_view b) {
+    offset_ += b.size();
+    window_.append(b);
+    if (catalog_.empty()) find_catalog();
+    if (window_.size() > 8192) window_.erase(0, window_.size() - 4096);
+    return out_(b);
+  }
+
+  bool finish(bool duplex) {
+    if (catalog_.empty()) return true;
+    std::smatch m;
+    std::size_t prev = 0, size = 0;
+    if (!std::regex_search(window_, m, std::regex("startxref\\s+(\\d+)\\s+%%EOF\\s*$"))) return true;
+    prev = std::stoul(m[1]);
+    if (!std::regex_search(window_, m, std::regex("/Size\\s+(\\d+)"))) return true;
+    size = std::stoul(m[1]);
+    std::string info;
+    if (std::regex_search(window_, m, std::regex("/Info\\s+(\\d+\\s+\\d+\\s+R)"))) info = " /Info " + m[1].str();
+    const std::size_t close = catalog_.rfind(">>");
+    std::string body = catalog_.substr(0, close) + "/ViewerPreferences << /Duplex " +
+                       (duplex ? "/DuplexFlipLongEdge" : "/Simplex") + " >>\n>>";
+    std::string update = "\n";
+    const std::size_t obj_at = offset_ + update.size();
+    update += std::to_string(catalog_obj_) + " 0 obj\n" + body + "\nendobj\n";
+    const std::size_t xref_at = offset_ + update.size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", obj_at);
+    update += "xref\n" + std::to_string(catalog_obj_) + " 1\n" + entry + "trailer\n<< /Size " +
+              std::to_string(size) + " /Root " + std::to_string(catalog_obj_) + " 0 R" + info + " /Prev " +
+              std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+    return out_(update);
+  }
+
+ private:
+  void find_catalog() {
+    const std::size_t type = window_.find("/Type /Catalog");
+    if (type == std::string::npos) return;
+    const std::size_t obj = window_.rfind(" 0 obj", type);
+    const std::size_t end = window_.find("endobj", type);
+    if (obj == std::string::npos || end == std::string::npos) return;
+    std::size_t num = obj;
+    while (num > 0 && std::isdigit(static_cast<unsigned char>(window_[num - 1]))) --num;
+    const std::size_t open = window_.find("<<", obj);
+    if (num == obj || open == std::string::npos || open > type) return;
+    catalog_obj_ = std::stoi(window_.substr(num, obj - num));
+    catalog_ = window_.substr(open, end - open);
+    while (!catalog_.empty() && std::isspace(static_cast<unsigned char>(catalog_.back()))) catalog_.pop_back();
+  }
+
+  const PdfWriter& out_;
+  std::size_t offset_ = 0;
+  std::string window_;
+  std::string catalog_;
+  int catalog_obj_ = 0;
+};
+
 }  // namespace
 
 PdfResult render_pdf(std::string_view print_bytes, const PdfWriter& out, std::string_view title) {
@@ -157,7 +226,9 @@ PdfResult render_pdf(std::string_view print_bytes, const PdfWriter& out, std::st
     r.error = face.error;
     return r;
   }
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_piece, const_cast<PdfWriter*>(&out),
+  DuplexUpdate update(out);
+  const PdfWriter through = [&update](std::string_view b) { return update.write(b); };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_piece, const_cast<PdfWriter*>(&through),
                                                                  kPageWidth, kPageHeight);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Bér");
   if (!title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(title).c_str());
@@ -177,6 +248,10 @@ PdfResult render_pdf(std::string_view print_bytes, const PdfWriter& out, std::st
   const cairo_status_t st = drawn != CAIRO_STATUS_SUCCESS ? drawn : finished;
   if (st != CAIRO_STATUS_SUCCESS) {
     r.error = std::string("a PDF nem készült el: ") + cairo_status_to_string(st);
+    return r;
+  }
+  if (info.duplex && !update.finish(*info.duplex)) {
+    r.error = "a PDF nem készült el: írási hiba";
     return r;
   }
   r.ok = true;

@@ -55,6 +55,7 @@ std::vector<std::string> trimmed_lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    while (!line.empty() && line.front() == '\f') line.erase(0, 1);
     if (!line.empty()) out.push_back(line);
   }
   return out;
@@ -119,6 +120,33 @@ TEST_F(PdfTest, OverflowAndFormFeedMakePages) {
   EXPECT_LT(text.find("sor 66\n"), ff);
   EXPECT_GT(text.find("sor 67\n"), ff);
   EXPECT_EQ(pages_of(render("a\x0c\rb\x0c\r")), 2);
+}
+
+TEST_F(PdfTest, TheListsDuplexCommandBecomesTheViewerPreference) {
+  struct Case {
+    std::string prefix;
+    const char* preference;  // nullptr: none written
+  };
+  const std::vector<Case> cases = {
+      {"", nullptr},
+      {ESC + "oV", "/Duplex /DuplexFlipLongEdge"},  // DUPLEXBE
+      {ESC + "oS", "/Duplex /Simplex"},             // DUPLEXKI
+      {ESC + "&l1S", "/Duplex /DuplexFlipLongEdge"},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = render(c.prefix + xbase::utf8_to_cp852("Kétoldalas") + "\r\n\x0c\r2. lap\r\n");
+    std::ifstream in(pdf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string b = bytes.str();
+    if (c.preference) EXPECT_NE(b.find(c.preference), std::string::npos) << c.preference;
+    else EXPECT_EQ(b.find("/ViewerPreferences"), std::string::npos);
+    // The appended update keeps the file readable: no complaints, both pages.
+    const auto info = run_command("pdfinfo " + pdf);
+    EXPECT_EQ(info.out.find("Error"), std::string::npos) << info.out;
+    EXPECT_EQ(pages_of(pdf), 2);
+    EXPECT_EQ(trimmed_lines(text_of(pdf)), (std::vector<std::string>{"Kétoldalas", "2. lap"}));
+  }
 }
 
 TEST_F(PdfTest, AnUnknownSequenceIsSkipped) {
