@@ -392,4 +392,24 @@ TEST_F(EntryScreenDemo, TheBatchCalculationStoresWhatTheScreenStores) {
   EXPECT_NE(calc.out.find(line), std::string::npos) << "screen: " << line << "\nbatch:\n" << calc.out;
 }
 
+TEST_F(EntryScreenDemo, TheListIsThePayingUnitsPayrollEmployees) {
+  struct Case {
+    const char* unit;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"0002", "Vincze", true},   // paid by the second unit
+      {"0002", "Kovács", false},  // paid by the first
+      {"", "Kovács", true},       // all units
+      {"", "Fekete", false},      // simplified employment: no wage form
+  };
+  for (const Case& c : cases) {
+    // A unit code of four characters fills the question and ends it.
+    run(std::string(*c.unit ? c.unit : "{Enter}") + "{Enter}" + c.name + "{Enter}{Enter}{Enter}" +
+        (c.found ? "{Esc}{Esc}" : "{Enter}{Wait}{Esc}"));
+    EXPECT_EQ(showed("Felvitel"), c.found) << c.unit << " " << c.name;
+    EXPECT_EQ(showed("Nincs ilyen dolgozó !"), !c.found) << c.unit << " " << c.name;
+  }
+}
+
 }  // namespace
