@@ -632,6 +632,26 @@ bool POTSZ(int slot) {
   return true;
 }
 
+bool deduction_slot_check(int slot) {
+  if (slot < 1 || slot > kDeductionSlots) return true;
+  const std::string s = std::to_string(slot);
+  const std::string code = xbase::padr(buf_text("LEVKOD" + s), 2);
+  const double amount = run_num("LEVHAVI" + s);
+  const bool known = codes::find("KLEVKOD", code) != codes::kNotFound;
+  if (!trimmed(code).empty() && xbase::padr(emp_text("LEVKOD" + s), 2) == code) {
+    if (!known) {
+      store::message(std::string("Valaki eltüntette a "_852) + code + std::string(" kódú levonást a törzsből!"_852));
+      store::quit();
+    }
+    return true;
+  }
+  if (trimmed(code).empty()) return amount == 0;
+  if (code[0] == '0' && code != "08") return false;
+  if (trimmed(code) == "10" || !known) return false;
+  const bool zero_allowed = code == " 8" || code == "08" || code == xbase::padr(run_text("POST"), 2);
+  return amount != 0 || zero_allowed;
+}
+
 bool cost_centre_check(CostMode mode) {
   if (mode == CostMode::kAmount) return TELALLJ();
   Table l("leorak", "leorak", false);
@@ -705,6 +725,8 @@ std::vector<EntryStep> entry_steps() {
                  edit().calculated = BERSZAMIT().complete;
                  return edit().calculated;
                }});
+  for (int n = 1; n <= kDeductionSlots; ++n)
+    s.push_back({"XLEVKOD" + std::to_string(n), "LEVKOD", [n] { return deduction_slot_check(n); }});
   s.push_back({std::string(kDeductionTrigger), "BERSZLEVON", [] { return BERSZLEVON(); }});
   return s;
 }

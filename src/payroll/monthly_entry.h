@@ -73,7 +73,7 @@ inline constexpr std::string_view kDeductionTrigger = "TRIGBERSZLEVON";
 // The steps in screen order: HJVAJANL, LEORASZ (+ the cost-centre check in
 // hours mode), DNSZ, SZKIES, ORABOLPOT, TAVDIJSZAM, ALAP, TELALLJ, the
 // cost-centre check in percent mode, POTSZ on the supplement slots,
-// BERSZAMIT, BERSZLEVON. Only the steps that apply to the current employee
+// BERSZAMIT, the deduction slots, BERSZLEVON. Only the steps that apply to the current employee
 // and company options are in the list.
 std::vector<EntryStep> entry_steps();
 
@@ -103,6 +103,12 @@ bool LEORASZ();
 bool DNSZ();
 bool SZKIES();
 bool POTSZ(int slot);  // the supplement slot just left (1..8)
+// A deduction slot (1..6) on leaving it: a standing deduction whose code
+// has vanished from the code table stops the program; a free slot takes a
+// code of the table (not beginning with "0", not "10") with a non-zero
+// amount (the transfer and postal codes also with 0), and an empty code
+// no amount.
+bool deduction_slot_check(int slot);
 
 // Leave and sick leave of the current employee taken in the months of the
 // year before HO: sets KISZAB, KISZABO, KIBSZ, KIBSZO, OTULORA and returns

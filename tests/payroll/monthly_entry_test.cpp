@@ -387,6 +387,56 @@ TEST_F(MonthlyEntry, AbsencePeriodsAgainstTheDays) {
   }
 }
 
+TEST_F(MonthlyEntry, FreeSupplementAndDeductionSlots) {
+  open(kPlain);  // no standing supplement or deduction
+  const std::string percent(std::string("Csak a dolgozó törzsben ildomos %-os pótlékot használni!"_852));
+  const std::string whole(std::string("A nem %-os pótlék csak egész lehet!"_852));
+  const struct {
+    const char* code;
+    double amount;
+    bool ok;
+    std::string warning;
+  } supplements[] = {
+      {"   ", 0, true, ""},        {"   ", 100, false, ""},  // an amount needs a code
+      {"232", 50000, true, ""},    {"221", 10, true, percent},
+      {"211", 1000.5, true, whole}, {"101", 1000, false, ""},  // a base-wage title
+      {"302", 1000, false, ""},    {"999", 1000, false, ""},  // simplified employment; unknown
+  };
+  for (const auto& c : supplements) {
+    SCOPED_TRACE(c.code);
+    payroll::buf_set_text("POT2", c.code);
+    xbase::Memvars::global().set("POTMERT2", Value::number(c.amount, 2, 10));
+    messages.clear();
+    EXPECT_EQ(payroll::POTSZ(2), c.ok);
+    EXPECT_EQ(messages, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+  }
+  const struct {
+    const char* code;
+    double amount;
+    bool ok;
+  } deductions[] = {
+      {"  ", 0, true},  {"  ", 5, false},     {"11", 5000, true}, {"11", 0, false},  {" 8", 0, true},
+      {" 9", 0, true},  {"10", 100, false},   {"01", 100, false}, {"99", 100, false},
+  };
+  for (const auto& c : deductions) {
+    SCOPED_TRACE(c.code);
+    payroll::buf_set_text("LEVKOD2", c.code);
+    xbase::Memvars::global().set("LEVHAVI2", Value::number(c.amount, 2, 9));
+    EXPECT_EQ(payroll::deduction_slot_check(2), c.ok);
+  }
+}
+
+TEST_F(MonthlyEntry, VanishedStandingDeductionStopsTheProgram) {
+  open(kPensionFund);
+  auto* codes_list = const_cast<codes::Entries*>(codes::list("KLEVKOD"));
+  ASSERT_NE(codes_list, nullptr);
+  for (std::string& e : *codes_list)
+    if (e.rfind("11", 0) == 0) e = "xx" + e.substr(2);
+  EXPECT_THROW(payroll::deduction_slot_check(1), QuitCalled);
+  EXPECT_EQ(messages.back(), std::string("Valaki eltüntette a 11 kódú levonást a törzsből!"_852));
+  codes::LEVKODBE();
+}
+
 // ---- bad input ----------------------------------------------------------------------------
 
 TEST_F(MonthlyEntry, VanishedStandingSupplementStopsBeforeTheCalculation) {
