@@ -171,6 +171,18 @@ TEST_F(SendTest, PdfIsWrittenBesideTheFileAndOpenedWithTheViewer) {
   EXPECT_FALSE(std::ifstream(dir_ + "/bjegyz00_ws").good());
 }
 
+TEST_F(SendTest, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
+  script("viewer", "printf '%s\\n' \"$@\" > " + dir_ + "/viewed\n");
+  setenv("BER_PDF_VIEWER", "viewer", 1);
+  // A directory where the PDF should go: no file can be made there.
+  ASSERT_EQ(mkdir((dir_ + "/bjegyz00_ws.pdf").c_str(), 0700), 0);
+  Session s("");
+  destination(false, false, true);
+  EXPECT_FALSE(print::KINYOM(prn_));
+  EXPECT_NE(s.shown_row(29).find("PDF nem készült: A fájl nem írható"), std::string::npos) << s.shown_row(29);
+  EXPECT_FALSE(std::ifstream(dir_ + "/viewed").good());
+}
+
 TEST_F(SendTest, NothingIsSentWithoutADestinationAndAMissingFileIsReported) {
   {
     Session s("");
@@ -193,7 +205,8 @@ TEST(Pager, TextLinesDropControlsAndMarkPages) {
 
 TEST_F(SendTest, TheScreenDestinationPagesThroughTheList) {
   std::string bytes;
-  for (int i = 1; i <= 60; ++i) bytes += "sor " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 60; ++i)
+    bytes += "sor " + std::to_string(i) + (i == 1 ? "   Felt szo " + std::string(100, '.') : "") + "\r\n";
   std::ofstream(prn_, std::ios::binary) << bytes;
   struct Case {
     const char* keys;
@@ -204,6 +217,7 @@ TEST_F(SendTest, TheScreenDestinationPagesThroughTheList) {
       {"{PgDn}", "sor 30"},
       {"{PgDn}{PgDn}{PgDn}", "sor 32"},  // the last screenful
       {"{End}{Up}{Home}{Down}", "sor 2"},
+      {"{Right}", "Felt szo"},  // line 1 is wider than the screen: it moves 8 columns
   };
   for (const Case& c : cases) {
     Session s(c.keys);

@@ -142,6 +142,11 @@ TEST_F(WriterTest, PrintFilesAreReadableByUserAndGroupOnlyAndNamedPerWorkstation
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(st.st_size, 1);
 
+  // A link planted where the list is written is not followed.
+  ASSERT_EQ(symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/link00.prn").c_str()), 0);
+  EXPECT_FALSE(f.open(dir_ + "/link00.prn", &error));
+  EXPECT_FALSE(std::ifstream(dir_ + "/elsewhere").good());
+
   const std::string name = print::print_file_path("BJEGYZ");
   EXPECT_EQ(name, "bjegyz00_" + print::workstation() + ".prn");
   EXPECT_EQ(name.find_first_of("/ \\"), std::string::npos);
