@@ -156,19 +156,10 @@ bool print_file(const std::string& file, std::string_view port, std::string* err
   const bool raw = !port.empty() && xbase::is_digit(static_cast<unsigned char>(port.back()));
   std::string target = file;
   if (!raw) {
-    std::string bytes;
-    if (!read_file(file, &bytes, error)) return false;
     const std::string pdf = without_extension(file) + ".pdf";
-    const int fd = open_private(pdf, error);
-    if (fd < 0) return false;
-    std::string write_error;
-    const PdfResult r =
-        render_pdf(bytes, [&](std::string_view b) { return write_all(fd, b, pdf, &write_error); });
-    const bool closed = close_file(fd, pdf, error);
-    if (!r.ok || !write_error.empty() || !closed) {
-      if (!r.ok) *error = r.error;
-      else if (!write_error.empty()) *error = write_error;
-      ::unlink(pdf.c_str());
+    const PdfResult r = render_pdf_file(file, pdf);
+    if (!r.ok) {
+      *error = r.error;
       return false;
     }
     // The list's own duplex command wins; else the port's habit.
