@@ -162,7 +162,7 @@ std::string list_line(int number, const SavedList& l) {
   std::tm tm{};
   const std::time_t t = static_cast<std::time_t>(l.mtime);
   ::localtime_r(&t, &tm);
-  char when[32];
+  char when[64];
   std::snprintf(when, sizeof when, "%04d.%02d.%02d  %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min);
   return std::string(1, selection_char(number)) + "  " + xbase::padr(l.title, 26) + " " + when + " " +

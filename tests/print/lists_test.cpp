@@ -65,9 +65,11 @@ TEST_F(ListsTest, LastListsAreThisWorkstationsAndTheUnsuffixedCataloguedOnes) {
   ASSERT_EQ(utime(path.c_str(), &t), 0);
   setenv("TZ", "UTC", 1);
   tzset();
-  for (const print::SavedList& l : print::last_lists(dir_))
-    if (l.prefix == "BJEGYZ")
+  for (const print::SavedList& l : print::last_lists(dir_)) {
+    if (l.prefix == "BJEGYZ") {
       EXPECT_EQ(utf(print::list_line(10, l)), "A  Bérjegyzék                 2025.03.08  14:05    1234");
+    }
+  }
 }
 
 TEST_F(ListsTest, ManagementLabelsTheTenthListAAndDeletesTheChosenOne) {
