@@ -110,6 +110,20 @@ TEST_F(ListsTest, EarlierYearsPreferTheNumberedFileAndSkipEmptyYears) {
   EXPECT_EQ(print::earlier_list(dir_ + "/2024", "ENYJAR"), "");
 }
 
+TEST_F(ListsTest, AnEarlierYearsListIsShownFromTheYearsBesideTheCurrentOne) {
+  for (const char* y : {"2023", "2024", "2025"}) mkdir((dir_ + "/" + y).c_str(), 0755);
+  touch(dir_ + "/2023/karton00.prn", "2023-as karton\r\n");
+  touch(dir_ + "/2024/dtorzs.prn", "2024-es torzs\r\n");
+  touch(dir_ + "/2024/m30iga00.prn", "2024-es M30\r\n");
+  store::set_dirs({dir_ + "/2025", dir_ + "/2025", dir_ + "/2025"});
+  // The newest year is preselected; the second list of 2024 (M30), shown
+  // on screen, the default answer.
+  Session s("{Enter}{Down}{Enter}{Enter}");
+  ui::set_named_text("MUEV", "2025");
+  EXPECT_TRUE(print::KORALIST());
+  EXPECT_EQ(s.shown_row(0).substr(0, 11), "2024-es M30");
+}
+
 TEST_F(ListsTest, NoEarlierYearSaysSo) {
   mkdir((dir_ + "/2025").c_str(), 0755);
   store::set_dirs({dir_ + "/2025", dir_ + "/2025", dir_ + "/2025"});
