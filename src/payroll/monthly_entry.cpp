@@ -286,6 +286,9 @@ void propose_supplement_slots() {
       amount = standing;
     else if (!trimmed(buf_text("POT" + s)).empty())
       amount = buf_num("POTLEK" + s);
+    // The calculation reads the slot's amount from XPOTMERTn; POTMERTn
+    // holds the same for screens that name the field so.
+    buf_set("POTMERT" + s, amount, 2);
     mv().set("POTMERT" + s, Value::number(amount, 2, 10));
   }
 }
@@ -608,7 +611,7 @@ bool POTSZ(int slot) {
   if (slot < 1 || slot > 8) return true;
   const std::string s = std::to_string(slot);
   const std::string code = trimmed(buf_text("POT" + s));
-  const double amount = run_num("POTMERT" + s);
+  const double amount = buf_num("POTMERT" + s);
   if (code.empty()) return amount == 0;
   const bool standing = trimmed(emp_text("POT" + s)) == code;
   const std::size_t i = pay_title_index(code);

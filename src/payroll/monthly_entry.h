@@ -11,8 +11,10 @@
 // Works on the run's work areas as the start opens them (aliases dolgozo,
 // rendsz, kiesok, leorak when the file exists, eseti, hozott, tb with
 // health-insurance benefits), the record buffer X + field of rendsz, the
-// per-slot working values POTMERTn (supplements, 1..8) and LEVHAVIn
-// (deductions, 1..6), and the named values HO (payroll month), MUEV, EV.
+// per-slot working values XPOTMERTn (supplement amount or rate, 1..8; the
+// calculation reads it under this name, and the opening also leaves it in
+// POTMERTn) and LEVHAVIn (deductions, 1..6), and the named values HO
+// (payroll month), MUEV, EV.
 // Messages go through store::message; a stop of the program through
 // store::quit.
 #pragma once

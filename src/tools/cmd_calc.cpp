@@ -118,7 +118,7 @@ std::string target_of(const std::string& column) {
   for (const char* slot : {"POTLEK", "LEVON"}) {
     const std::string s(slot);
     if (column.size() == s.size() + 1 && column.rfind(s, 0) == 0 && column.back() >= '1' && column.back() <= '8')
-      return (s == "POTLEK" ? "POTMERT" : "LEVHAVI") + column.substr(s.size());
+      return (s == "POTLEK" ? "XPOTMERT" : "LEVHAVI") + column.substr(s.size());
   }
   return "X" + column;
 }
@@ -237,7 +237,7 @@ bool read_inputs(const std::string& file, std::map<std::string, Inputs>* out, st
       }
       // The working amounts of the slots are numbers of the screen's width.
       const std::string target = target_of(fields[c]->name);
-      if (target[0] != 'X') v = xbase::Value::number(v.num, 2, 10);
+      if (target != "X" + fields[c]->name) v = xbase::Value::number(v.num, 2, 10);
       row[target] = v;
     }
   }
@@ -258,7 +258,10 @@ bool calculate(const Inputs* inputs) {
     return false;
   }
   if (inputs)
-    for (const auto& [name, v] : *inputs) xbase::Memvars::global().set(name, v);
+    for (const auto& [name, v] : *inputs) {
+      xbase::Memvars::global().set(name, v);
+      if (name.rfind("XPOTMERT", 0) == 0) xbase::Memvars::global().set(name.substr(1), v);
+    }
   std::string failed;
   if (!payroll::run_entry_steps(&failed)) {
     std::cerr << current << ": not calculated, " << failed << " refused\n";

@@ -27,6 +27,7 @@
 #include "xbase/codepage.h"
 #include "xbase/date.h"
 #include "xbase/memvar.h"
+#include "xbase/number.h"
 #include "xbase/strings.h"
 
 namespace {
@@ -290,6 +291,31 @@ TEST_F(MonthlyEntry, FullTimeMonthThroughTheChainIntoTheTable) {
   EXPECT_EQ(employee_field(kPlain, "SZAMF"), "03");
 }
 
+TEST_F(MonthlyEntry, RunningTheChainAgainGivesTheSameFigures) {
+  // The screen runs the steps again whenever the page is passed once more:
+  // three sick days and a bonus of 50000 must not grow with each pass.
+  open("27006182685");
+  put("LENAP", 18);
+  put("BSZ", 3);
+  payroll::buf_set_text("POT1", "231");
+  put("POTMERT1", 50000);
+  std::map<std::string, double> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(payroll::run_entry_steps());
+    for (const char* f : {"BREND", "TBALAP", "ELOALAP", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ", "POTLEK1"}) {
+      if (pass == 0) first[f] = x(f);
+      else EXPECT_EQ(x(f), first[f]) << f;
+    }
+  }
+  // 455000 for 18 of 21 days = 390000, three days' sick-leave pay at 70 %
+  // of the absence fee 455000 / 168 = 2708.33 an hour: 3 x ROUND(8 x
+  // 2708.33 x 0.7) = 3 x 15167 = 45501, and the bonus 50000: 485501, of
+  // which the advance 15 % = 72825.15 -> 72825.
+  EXPECT_EQ(first["POTLEK1"], 50000);
+  EXPECT_EQ(first["TBALAP"], 485501);
+  EXPECT_EQ(first["ELOLEG"], 72825);
+}
+
 TEST_F(MonthlyEntry, AcceptNeedsACompleteCalculation) {
   payroll::OpenedRecord rec = open(kPlain);
   EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kIncomplete);
@@ -405,7 +431,7 @@ TEST_F(MonthlyEntry, FreeSupplementAndDeductionSlots) {
   for (const auto& c : supplements) {
     SCOPED_TRACE(c.code);
     payroll::buf_set_text("POT2", c.code);
-    xbase::Memvars::global().set("POTMERT2", Value::number(c.amount, 2, 10));
+    put("POTMERT2", c.amount);
     messages.clear();
     EXPECT_EQ(payroll::POTSZ(2), c.ok);
     EXPECT_EQ(messages, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});

@@ -94,12 +94,12 @@ class BerctlCalc : public ::testing::Test {
 };
 
 TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
-  // Three sick-leave days and an other-pay item for one employee, overtime
-  // hours and a supplement amount for another.
+  // Three sick-leave days, an other-pay item and a bonus in a supplement
+  // slot for one employee; a row for another one who is not calculated.
   const std::string csv =
-      "SZEMSZAM,LENAP,BSZ,EGYJC,EGYEBBER\r\n"
-      "28511031079,18,3,101,25000\r\n"
-      "27006182685,20,0,,0\r\n";
+      "SZEMSZAM,LENAP,BSZ,EGYJC,EGYEBBER,POT1,POTLEK1\r\n"
+      "28511031079,18,3,101,25000,231,50000\r\n"
+      "27006182685,20,0,,0,,0\r\n";
   write("in.csv", csv);
   std::string err;
   const auto r = calc("a", "--month 03 --employee 28511031079 --input " + root + "/in.csv", &err);
@@ -127,7 +127,10 @@ TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
   payroll::buf_set("BSZ", 3);
   payroll::buf_set_text("EGYJC", xbase::padr("101", payroll::buf_text("EGYJC").size()));
   payroll::buf_set("EGYEBBER", 25000);
+  payroll::buf_set_text("POT1", "231");
+  payroll::buf_set("POTMERT1", 50000);
   ASSERT_TRUE(payroll::run_entry_steps());
+  EXPECT_EQ(payroll::buf_num("POTLEK1"), 50000);
   std::vector<std::string> direct;
   for (const char* f : {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ"})
     direct.push_back(std::to_string(static_cast<long long>(payroll::buf_num(f))));
@@ -138,7 +141,8 @@ TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
   EXPECT_EQ(printed.at("28511031079"), direct);
   EXPECT_NE(direct[0], "560000");  // the inputs changed the month: sick days are not paid as wage
   // Both copies hold the same record.
-  const std::vector<std::string> fields = {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ", "BSZABSAG", "LENAP", "LEORA"};
+  const std::vector<std::string> fields = {"BREND", "ELOLEG", "TBJAR", "SZHADO", "KIFIZ", "BSZABSAG", "LENAP", "LEORA",
+                                           "POTLEK1", "EGYEBBER"};
   const auto a = march("a", fields), b = march("b", fields);
   ASSERT_EQ(a.size(), 1u);
   for (const auto& f : fields) EXPECT_EQ(a.at("28511031079").at(f).num, b.at("28511031079").at(f).num) << f;
