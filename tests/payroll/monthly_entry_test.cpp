@@ -209,6 +209,96 @@ TEST_F(MonthlyEntry, NewOrdinaryRecordTakesTheMonthsDaysAndTheEmployeesData) {
   EXPECT_NE(x("CSALKEDV"), 0);
 }
 
+TEST_F(MonthlyEntry, AllowancesAndPeriodFlagsOfTheMonth) {
+  // March 2025; KROK = 290800 / 3 rounded to hundreds = 96900.
+  const struct {
+    const char* szemszam;
+    double rkedv;
+    const char* ntks;
+    const char* a25s;
+    const char* a30s;
+  } cases[] = {
+      {"26810101772", 96900, " ", " ", " "},  // severely disabled since 2020
+      {"28003151284", 0, "I", " ", " "},      // mother of four, January to December
+      {"40112122960", 0, " ", "I", " "},      // born December 2001: 23
+      {"29807221212", 0, " ", " ", "I"},      // born July 1998, declared under-30 mother: 26
+      {kPlain, 0, " ", " ", " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szemszam);
+    open(c.szemszam);
+    EXPECT_EQ(x("RKEDV"), c.rkedv);
+    EXPECT_EQ(payroll::buf_text("NTKS"), c.ntks);
+    EXPECT_EQ(payroll::buf_text("A25S"), c.a25s);
+    EXPECT_EQ(payroll::buf_text("A30S"), c.a30s);
+  }
+  // The first-marriage allowance base of the month and its declaration.
+  open("29212011637");
+  EXPECT_EQ(x("EHKEDV"), payroll::emp_num("EHK03"));
+  EXPECT_NE(x("EHKEDV"), 0);
+  EXPECT_EQ(payroll::buf_text("EHNH"), "1");
+  // A previous employment that ended this month and used the personal
+  // allowance already: none here.
+  {
+    dbf::Status st;
+    std::string error;
+    auto h = dbf::Table::open(store::file_in(company, "hozott25.dbf"), dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(h) << error;
+    ASSERT_EQ(h->open_index(store::file_in(company, "hozott25.ntx"), &error), dbf::Status::kOk) << error;
+    ASSERT_EQ(h->append_blank(), dbf::Status::kOk);
+    h->put(h->field_index("SZEMSZAM"), Value::text("26810101772"));
+    h->put(h->field_index("H000"), Value::day(xbase::make_date(2025, 3, 10)));
+    h->put(h->field_index("H610B"), Value::number(96900));
+    ASSERT_EQ(h->commit(), dbf::Status::kOk);
+  }
+  open("26810101772");
+  EXPECT_EQ(x("RKEDV"), 0);
+  month("04");
+  open("26810101772");
+  EXPECT_EQ(x("RKEDV"), 96900);
+}
+
+TEST_F(MonthlyEntry, HealthBenefitsOfTheMonthFromTheLastBenefitRecord) {
+  xbase::Memvars::global().set("CTBS", Value::logical(true));
+  {
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(store::file_in(company, "tb25.dbf"), dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->open_index(store::file_in(company, "tb25.ntx"), &error), dbf::Status::kOk) << error;
+    const auto add = [&](const char* ho, double sick1, const char* cause2, double sick2, double tbmod) {
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
+      t->put(t->field_index("SZEMSZAM"), Value::text(kPlain));
+      t->put(t->field_index("HONAP"), Value::text(ho));
+      t->put(t->field_index("TAPOK1"), Value::text("1"));
+      t->put(t->field_index("TAPPENZ13"), Value::number(sick1));
+      t->put(t->field_index("TAPOK2"), Value::text(cause2));
+      t->put(t->field_index("TAPPENZ23"), Value::number(sick2));
+      t->put(t->field_index("TBMOD"), Value::number(tbmod));
+      t->put(t->field_index("TGYS"), Value::number(1000));
+      t->put(t->field_index("TGYSK"), Value::number(500));
+      t->put(t->field_index("GYED"), Value::number(2000));
+      t->put(t->field_index("GYEDK2"), Value::number(100));
+      ASSERT_EQ(t->commit(), dbf::Status::kOk);
+    };
+    add("03", 99999, " ", 0, 0);   // an earlier record of the month: not taken
+    add("03", 30000, "2", 9000, 3001);
+    add("04", 77777, " ", 0, 0);   // another month
+  }
+  open(kPlain);
+  // 30000 + 9000 + 3001; the employer's third of the sick pay of cause
+  // "1" and the modification: ROUND((3001 + 30000) / 3) = 11000.
+  EXPECT_EQ(x("TAPPENZ"), 42001);
+  EXPECT_EQ(x("TGYS"), 1500);
+  EXPECT_EQ(x("GYED"), 2100);
+  EXPECT_EQ(x("TAPP13"), 11000);
+  // Passive entitlement: the modification undivided.
+  employee(kPlain);
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("APJ"), Value::text("2")); }));
+  open(kPlain);
+  EXPECT_EQ(x("TAPP13"), 3001);
+}
+
 TEST_F(MonthlyEntry, OtherKindsGetNoDayProposals) {
   for (const char* ah : {"E", "M"}) {
     SCOPED_TRACE(ah);
