@@ -214,6 +214,22 @@ void copy_from_employee(std::string_view to, std::string_view from) {
   }
 }
 
+// Whether the employee has a working-time frame schedule of the month.
+bool has_frame_schedule() {
+  Table k("idoker", "idoker", false);
+  dbf::Table* t = k.get();
+  if (!t) return false;
+  const std::string year = trimmed(run_text("MUEV")), ho = month_code();
+  const std::uint32_t keep = t->recno();
+  bool found = false;
+  for (std::uint32_t r : employee_rows(*t, buf_text("SZEMSZAM"), "")) {
+    t->go_to(r);
+    if (trimmed(rec_text(*t, "IKEV")) == year && rec_text(*t, "IKHO") == ho) found = true;
+  }
+  if (keep != 0) t->go_to(keep);
+  return found;
+}
+
 void propose_days() {
   const MonthCalendar cal = month_calendar();
   const int ossz = xbase::days_in_month(payroll_year(), payroll_month());
@@ -226,9 +242,14 @@ void propose_days() {
     buf_set("LENAP", cal.havinap);
     buf_set("FIZUNN", 0);
   } else if (time_frame_employee()) {
-    // The frame's schedule and the attendance transfer are not built: the
-    // days stay for the clerk to enter.
-    store::message("Nincs időkeret beosztás rögzítve!"_852);
+    // The days from a frame's schedule and the attendance transfer are not
+    // built: with a schedule the clerk is told so and enters the days, as
+    // without one.
+    if (has_frame_schedule())
+      store::message(std::string("Ez a funkció még nem érhető el."_852) + " " +
+                     std::string("Időkeret beosztás és jelenlét átvétele"_852));
+    else
+      store::message("Nincs időkeret beosztás rögzítve!"_852);
     buf_set("HMNAP", cal.havinap - cal.fizunn);
     buf_set("LENAP", 0);
     buf_set("FIZUNN", 0);

@@ -310,6 +310,18 @@ TEST_F(MonthlyEntry, OtherKindsGetNoDayProposals) {
   }
 }
 
+TEST_F(MonthlyEntry, TimeFrameEmployeeWithoutScheduleEntersTheDays) {
+  xbase::Memvars::global().set("IKRS", Value::logical(true));
+  employee(kOneChild);
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("IK"), Value::text("03")); }));
+  messages.clear();
+  open(kOneChild);
+  EXPECT_EQ(messages, std::vector<std::string>{std::string("Nincs időkeret beosztás rögzítve!"_852)});
+  EXPECT_EQ(x("HMNAP"), 21);  // working days less paid holidays on them
+  EXPECT_EQ(x("LENAP"), 0);
+  EXPECT_EQ(x("FIZUNN"), 0);
+}
+
 TEST_F(MonthlyEntry, RecordKindsOfThisEntry) {
   const struct {
     const char* ah;
