@@ -23,6 +23,7 @@
 #include "employee/screens.h"
 #include "payroll/base_pay.h"
 #include "payroll/berszamit.h"
+#include "payroll/closed_month.h"
 #include "payroll/entry_screen.h"
 #include "payroll/monthly_entry.h"
 #include "print/lists.h"
@@ -296,6 +297,7 @@ void register_operations() {
   employee::register_operations();
   payroll::register_base_pay_operations();
   payroll::register_berszamit_operations();
+  payroll::register_closed_month_operation();
   payroll::register_entry_operations();
   print::register_operations();
   payroll::register_entry_screen();
