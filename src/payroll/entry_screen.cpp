@@ -483,6 +483,9 @@ class EntryScreen {
   bool time_done_ = false;
   int arm_from_ = -1, arm_to_ = -1;  // the fields where F2 and F3 work
   bool busy_ = false;                // F2 or F3 is open
+  // A deduction changed since the deductions were last applied (Ctrl+W
+  // leaves the page before their trigger).
+  bool deductions_dirty_ = false;
 };
 
 void EntryScreen::redraw(ui::Form* form) {
@@ -564,11 +567,15 @@ void EntryScreen::build_form(ui::Form& form, const Page& page, const std::vector
     ui::Check check = own_check(f.name);
     std::vector<const EntryStep*> attached;
     if (auto it = by_field.find(f.name); it != by_field.end()) attached = it->second;
-    const bool ends_time_data = f.name == "XIBEO";
-    field.post([this, check, attached, ends_time_data, invalidates](ui::Form& form) {
+    const bool ends_time_data = f.name == "XIBEO", deductions = f.name == kDeductionTrigger;
+    field.post([this, check, attached, ends_time_data, invalidates, deductions](ui::Form& form) {
       if (check && !check(form)) return false;
-      if (invalidates && form.editor() && form.editor()->changed()) calculation_changed();
+      if (form.editor() && form.editor()->changed()) {
+        if (invalidates) calculation_changed();
+        deductions_dirty_ = true;
+      }
       if (ends_time_data) time_done_ = false;
+      if (deductions) deductions_dirty_ = false;
       for (const EntryStep* s : attached) {
         share_supplement_amounts();
         const bool ok = s->run();
@@ -682,6 +689,7 @@ void EntryScreen::edit(const Page& page) {
   });
   install_cost_centre_keys(kb);
   time_done_ = false;
+  deductions_dirty_ = false;
   for (;;) {
     const bool escaped = form.read() == ui::ReadResult::Escaped;
     int answer = 7;
@@ -693,6 +701,12 @@ void EntryScreen::edit(const Page& page) {
     }
     if (answer == 2) continue;
     if (answer >= 1 && answer <= 5) {
+      if (deductions_dirty_) {
+        for (const EntryStep& s : steps)
+          if (s.field == kDeductionTrigger) s.run();
+        deductions_dirty_ = false;
+        redraw(&form);
+      }
       const AcceptResult r = accept_monthly_record(&rec_);
       if (r == AcceptResult::kLocked) continue;  // "Más matat itt!" has been shown
       if (r == AcceptResult::kIncomplete) {

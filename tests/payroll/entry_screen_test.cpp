@@ -412,4 +412,18 @@ TEST_F(EntryScreenDemo, TheListIsThePayingUnitsPayrollEmployees) {
   }
 }
 
+TEST_F(EntryScreenDemo, AChangeAfterTheCalculationIsNotStoredUncalculated) {
+  // Calculated with PgDn, "Nem"; 20 days worked typed and the page left
+  // with Ctrl+W, past the calculation: "Igen" refuses and goes back to the
+  // page; PgDn calculates again (the days now fall short of the month's
+  // 21), and "Igen" stores the base wage of 20 days: 455000 x 20 / 21 =
+  // 433333.
+  run(kChoose + "{PgDn}N{Enter*3}20{Enter}{Ctrl+W}I{Enter}{Wait}{PgDn}{Enter}{Wait}I{Esc}");
+  EXPECT_TRUE(showed("A számítás nem fejeződött be, a rekord így nem menthető!"));
+  const auto stored = rows("rendsz", {"LENAP", "ALAPBER"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("LENAP"), "20");
+  EXPECT_EQ(stored[0].at("ALAPBER"), "433333");
+}
+
 }  // namespace
