@@ -54,9 +54,15 @@ e2e_key Enter
 e2e_wait_for "Vissza a menühöz"
 e2e_key Escape
 e2e_wait_for "Bérszámfejtés"
-e2e_key Escape Escape
-e2e_wait_for "Vége"
-e2e_key Left Enter
+# Esc closes the payroll menu; Esc on the top menu ends the program.
+e2e_key Escape
+tries=0
+while e2e_screen | grep -q "Bérjegyzék"; do
+  tries=$((tries + 1))
+  [ "$tries" -gt 50 ] && e2e_fail "the payroll menu did not close"
+  sleep 0.2
+done
+e2e_key Escape
 e2e_wait_exit
 e2e_expect "[exit 0]"
 "$BERCTL" dbf dump "$YEAR/rendsz25.dbf" | grep -q "^1,27006182685,03,,20250301,20250331,21,21," ||
