@@ -210,7 +210,7 @@ Page build_page() {
   for (int n = 1; n <= 8; ++n) {
     const int row = kSupplementRow + n - 1;
     p.fields.push_back({slot("XPOT", n), row, 2, ""});
-    p.fields.push_back({slot("POTMERT", n), row, 31, "@Z " + number_picture(dolgoz_field(slot("POTMERT", n)))});
+    p.fields.push_back({slot("XPOTMERT", n), row, 31, "@Z " + number_picture(dolgoz_field(slot("POTMERT", n)))});
   }
   p.labels.push_back({20, 2, "fiz.ünn:"_852});
   p.labels.push_back({20, 19, "kieg:"});
@@ -388,15 +388,15 @@ ui::Check own_check(const std::string& name) {
       return named_num(name) == 0 || !trimmed(store::buffer(code).str).empty();
     };
   }
+  if (name.starts_with("XPOTMERT")) {
+    const std::string code = "XPOT" + name.substr(8);
+    return [name, code](ui::Form&) { return named_num(name) == 0 || !trimmed(store::buffer(code).str).empty(); };
+  }
   if (name.starts_with("XPOT"))
     return [name](ui::Form&) {
       const std::string code = trimmed(store::buffer(name).str);
       return code.empty() || free_supplement_rule(code);
     };
-  if (name.starts_with("POTMERT")) {
-    const std::string code = "XPOT" + name.substr(7);
-    return [name, code](ui::Form&) { return named_num(name) == 0 || !trimmed(store::buffer(code).str).empty(); };
-  }
   if (name.starts_with("XLEVKOD"))
     return [name](ui::Form&) {
       const std::string code = store::buffer(name).str;
@@ -421,15 +421,15 @@ ui::Check own_check(const std::string& name) {
 // Whether a field can be entered at all.
 ui::Check own_condition(const std::string& name) {
   if (name == "XALAPBER") return [](ui::Form&) { return emp("BERFORMA") == "3"; };
-  if (name.starts_with("XPOT")) {
-    const int n = std::stoi(name.substr(4));
-    return [n](ui::Form&) { return !standing_supplement(n); };
-  }
-  if (name.starts_with("POTMERT")) {
-    const int n = std::stoi(name.substr(7));
+  if (name.starts_with("XPOTMERT")) {
+    const int n = std::stoi(name.substr(8));
     return [n](ui::Form&) {
       return !(standing_supplement(n) && emp_num(slot("POTMERT", n)) != 0) && !trimmed(buf_text(slot("POT", n))).empty();
     };
+  }
+  if (name.starts_with("XPOT")) {
+    const int n = std::stoi(name.substr(4));
+    return [n](ui::Form&) { return !standing_supplement(n); };
   }
   if (name.starts_with("XLEVKOD")) {
     const int n = std::stoi(name.substr(7));
@@ -448,13 +448,6 @@ ui::Check own_condition(const std::string& name) {
       return !((fvisz == "20 " || fvisz == "91 ") && (nyuk == " 3" || nyuk == " 7" || nyuk == " 8"));
     };
   return {};
-}
-
-// The record's opening and POTSZ keep a supplement slot's amount in
-// POTMERTn, the calculation reads it from XPOTMERTn: until the two agree
-// on one name, the screen hands the typed amount to both before a step.
-void share_supplement_amounts() {
-  for (int n = 1; n <= 8; ++n) buf_set(slot("POTMERT", n), named_num(slot("POTMERT", n)), 1);
 }
 
 // --- The screen --------------------------------------------------------------
@@ -501,7 +494,7 @@ void EntryScreen::shade_empty_slots(ui::Form& form) {
   for (std::size_t i = 0; i < form.size(); ++i) {
     ui::Field& f = form.field(i);
     std::string code;
-    if (f.name.starts_with("POTMERT")) code = slot("POT", std::stoi(f.name.substr(7)));
+    if (f.name.starts_with("XPOTMERT")) code = slot("POT", std::stoi(f.name.substr(8)));
     if (f.name.starts_with("LEVHAVI")) code = slot("LEVKOD", std::stoi(f.name.substr(7)));
     if (!code.empty()) f.colors = trimmed(buf_text(code)).empty() ? hidden : std::string();
   }
@@ -577,7 +570,6 @@ void EntryScreen::build_form(ui::Form& form, const Page& page, const std::vector
       if (ends_time_data) time_done_ = false;
       if (deductions) deductions_dirty_ = false;
       for (const EntryStep* s : attached) {
-        share_supplement_amounts();
         const bool ok = s->run();
         redraw(nullptr);
         if (!ok) return false;
@@ -650,7 +642,6 @@ void EntryScreen::edit(const Page& page) {
   // An existing record is calculated again with today's employee and
   // constants before anybody edits it; a new one runs the steps of the
   // header now.
-  share_supplement_amounts();
   if (rec_.found) {
     run_entry_steps();
   } else {
@@ -715,7 +706,6 @@ void EntryScreen::edit(const Page& page) {
       }
       if (r == AcceptResult::kAppeared) {
         ui::ALU("Közben egy másik gépen felvitték ezt a rekordot: azt mutatom."_852);
-        share_supplement_amounts();
         run_entry_steps();
         draw_employee_header("Módosítás"_852);
         check_standing_codes();

@@ -426,4 +426,33 @@ TEST_F(EntryScreenDemo, AChangeAfterTheCalculationIsNotStoredUncalculated) {
   EXPECT_EQ(stored[0].at("ALAPBER"), "433333");
 }
 
+TEST_F(EntryScreenDemo, AStandingSupplementIsShownReadOnlyAndPaid) {
+  // Kovács Péter's standing executive supplement 211 of 50000: its slot
+  // shows the code and the name and cannot be entered; typing "231" where
+  // the page stops after the pay items lands in the next, free slot.
+  // (The period and days, 18 fields, the hours and the pay items, 20.)
+  run("{Enter}{Enter}Kovács{Enter}{Enter}{Enter}{Enter*38}231{PgDn}I{Esc}");
+  const std::string page = last_with("Jó:");
+  EXPECT_NE(row_of(page, 12).find("211 Vezetői pótlék"), std::string::npos) << page;
+  const auto stored = [&] {
+    std::vector<std::map<std::string, std::string>> out;
+    store::UsedTable used(store::file_in(company, "rendsz25"), "rendsz");
+    dbf::Table& t = used.table();
+    for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
+      xbase::Value who, p1, l1, p2;
+      t.get(t.field_index("SZEMSZAM"), who);
+      if (xbase::alltrim(who.str) != "17805121004") continue;
+      t.get(t.field_index("POT1"), p1);
+      t.get(t.field_index("POTLEK1"), l1);
+      t.get(t.field_index("POT2"), p2);
+      out.push_back({{"POT1", p1.str}, {"POTLEK1", xbase::str(l1.num, 8, 0)}, {"POT2", p2.str}});
+    }
+    return out;
+  }();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("POT1"), "211");
+  EXPECT_EQ(stored[0].at("POTLEK1"), "   50000");
+  EXPECT_EQ(stored[0].at("POT2"), "231");
+}
+
 }  // namespace
