@@ -124,6 +124,17 @@ TEST_F(ListsTest, AnEarlierYearsListIsShownFromTheYearsBesideTheCurrentOne) {
   EXPECT_EQ(s.shown_row(0).substr(0, 11), "2024-es M30");
 }
 
+TEST_F(ListsTest, ReleaseNotesAreShownFromTheCommonDirectory) {
+  mkdir((dir_ + "/BER").c_str(), 0755);
+  touch(dir_ + "/BER/VALTOZ25.PRN", "V03. valtozasok\r\n");
+  store::set_dirs({dir_, dir_ + "/BER", dir_});
+  Session s("{Enter}");
+  ui::set_named_text("EV", "25");
+  EXPECT_TRUE(print::VALTOZAS());
+  EXPECT_FALSE(ui::named_flag("ANYOM"));
+  EXPECT_EQ(s.shown_row(0).substr(0, 15), "V03. valtozasok");
+}
+
 TEST_F(ListsTest, NoEarlierYearSaysSo) {
   mkdir((dir_ + "/2025").c_str(), 0755);
   store::set_dirs({dir_ + "/2025", dir_ + "/2025", dir_ + "/2025"});
