@@ -354,10 +354,6 @@ bool deduction_code_rule(std::string_view code) {
   return codes::find("KLEVKOD", c) != codes::kNotFound;
 }
 
-bool zero_deduction_rule(std::string_view code) {
-  const std::string c = xbase::padr(code, 2);
-  return c == " 8" || c == "08" || c == xbase::padr(store::text_value("POST"), 2);
-}
 
 // A standing code that has vanished from its table stops the program.
 void check_standing_codes() {
@@ -388,10 +384,7 @@ ui::Check own_check(const std::string& name) {
       return named_num(name) == 0 || !trimmed(store::buffer(code).str).empty();
     };
   }
-  if (name.starts_with("XPOTMERT")) {
-    const std::string code = "XPOT" + name.substr(8);
-    return [name, code](ui::Form&) { return named_num(name) == 0 || !trimmed(store::buffer(code).str).empty(); };
-  }
+  if (name.starts_with("XPOTMERT")) return {};
   if (name.starts_with("XPOT"))
     return [name](ui::Form&) {
       const std::string code = trimmed(store::buffer(name).str);
@@ -402,14 +395,6 @@ ui::Check own_check(const std::string& name) {
       const std::string code = store::buffer(name).str;
       return trimmed(code).empty() || deduction_code_rule(code);
     };
-  if (name.starts_with("LEVHAVI")) {
-    const std::string code = "XLEVKOD" + name.substr(7);
-    return [name, code](ui::Form&) {
-      const std::string c = store::buffer(code).str;
-      if (trimmed(c).empty()) return named_num(name) == 0;
-      return named_num(name) != 0 || zero_deduction_rule(c);
-    };
-  }
   if (name == "XASZI")
     return [name](ui::Form&) {
       const std::string v = store::buffer(name).str;
@@ -423,8 +408,10 @@ ui::Check own_condition(const std::string& name) {
   if (name == "XALAPBER") return [](ui::Form&) { return emp("BERFORMA") == "3"; };
   if (name.starts_with("XPOTMERT")) {
     const int n = std::stoi(name.substr(8));
+    // Without a code only an amount left over can be cleared.
     return [n](ui::Form&) {
-      return !(standing_supplement(n) && emp_num(slot("POTMERT", n)) != 0) && !trimmed(buf_text(slot("POT", n))).empty();
+      if (standing_supplement(n) && emp_num(slot("POTMERT", n)) != 0) return false;
+      return !trimmed(buf_text(slot("POT", n))).empty() || buf_num(slot("POTMERT", n)) != 0;
     };
   }
   if (name.starts_with("XPOT")) {
@@ -437,7 +424,7 @@ ui::Check own_condition(const std::string& name) {
   }
   if (name.starts_with("LEVHAVI")) {
     const int n = std::stoi(name.substr(7));
-    return [n](ui::Form&) { return !trimmed(buf_text(slot("LEVKOD", n))).empty(); };
+    return [n](ui::Form&) { return !trimmed(buf_text(slot("LEVKOD", n))).empty() || named_num(slot("LEVHAVI", n)) != 0; };
   }
   if (name == "XASZI")
     return [](ui::Form&) {
@@ -448,6 +435,16 @@ ui::Check own_condition(const std::string& name) {
       return !((fvisz == "20 " || fvisz == "91 ") && (nyuk == " 3" || nyuk == " 7" || nyuk == " 8"));
     };
   return {};
+}
+
+// A slot's checks (POTSZ, the deduction slot check) judge code and amount
+// together: the page runs them when the slot's amount, its last field, is
+// left. The code field itself only refuses a code the slot cannot take.
+std::string slot_end(const std::string& field) {
+  if (field.starts_with("XPOT") && !field.starts_with("XPOTMERT") && !field.starts_with("XPOTLEK"))
+    return "XPOTMERT" + field.substr(4);
+  if (field.starts_with("XLEVKOD")) return "LEVHAVI" + field.substr(7);
+  return field;
 }
 
 // --- The screen --------------------------------------------------------------
@@ -496,7 +493,7 @@ void EntryScreen::shade_empty_slots(ui::Form& form) {
     std::string code;
     if (f.name.starts_with("XPOTMERT")) code = slot("POT", std::stoi(f.name.substr(8)));
     if (f.name.starts_with("LEVHAVI")) code = slot("LEVKOD", std::stoi(f.name.substr(7)));
-    if (!code.empty()) f.colors = trimmed(buf_text(code)).empty() ? hidden : std::string();
+    if (!code.empty()) f.colors = trimmed(buf_text(code)).empty() && f.var->num == 0 ? hidden : std::string();
   }
 }
 
@@ -539,7 +536,7 @@ EntryScreen::Choice EntryScreen::one_record() {
 
 void EntryScreen::build_form(ui::Form& form, const Page& page, const std::vector<EntryStep>& steps) {
   std::map<std::string, std::vector<const EntryStep*>> by_field;
-  for (const EntryStep& s : steps) by_field[s.field].push_back(&s);
+  for (const EntryStep& s : steps) by_field[slot_end(s.field)].push_back(&s);
   arm_from_ = arm_to_ = -1;
   // Fields before the calculation's trigger: a change there means the
   // figures on the page are no longer those the accept would store.
@@ -773,7 +770,6 @@ void EntryScreen::run() {
 
 bool free_supplement_code(std::string_view code) { return free_supplement_rule(code); }
 bool free_deduction_code(std::string_view code) { return deduction_code_rule(code); }
-bool deduction_amount_may_be_zero(std::string_view code) { return zero_deduction_rule(code); }
 
 std::string entry_picture(std::string_view field) { return number_picture(rendsz_field(field)); }
 

@@ -40,14 +40,13 @@ std::vector<EntryField> entry_page_fields();
 // ("999", "999.9", "99999.99"); "" for a text or date field.
 std::string entry_picture(std::string_view field);
 
-// The codes a free slot of the page takes: a supplement code of the pay
-// titles of character 2 to 5 whose tax mode is neither exempt nor settled
-// elsewhere; a deduction code of the deduction table, not beginning with
-// "0" and not "10". A deduction amount must not be 0 except for the bank
-// transfer (" 8", "08") and the postal code.
+// The codes a free slot of the page takes, checked as soon as the code is
+// typed (the slot's own check, code and amount together, runs when its
+// amount is left): a supplement code of the pay titles of character 2 to 5
+// whose tax mode is neither exempt nor settled elsewhere; a deduction code
+// of the deduction table, not beginning with "0" and not "10".
 bool free_supplement_code(std::string_view code);
 bool free_deduction_code(std::string_view code);
-bool deduction_amount_may_be_zero(std::string_view code);
 
 // Registers RENDSZFEL as the operation the payroll menu calls.
 void register_entry_screen();

@@ -343,11 +343,6 @@ TEST_F(EntryScreenDemo, FreeSlotsTakeOnlyTheirKindOfCode) {
   // union fee posting), a code beginning with 0 and an unknown code not.
   for (const Case& c : {Case{" 1", true}, Case{" 8", true}, Case{"10", false}, Case{"08", false}, Case{"77", false}})
     EXPECT_EQ(payroll::free_deduction_code(c.code), c.taken) << c.code;
-  // Only the bank transfer and the postal payment may go without amount.
-  const std::string post = store::text_value("POST");
-  ASSERT_FALSE(xbase::alltrim(post).empty());
-  for (const Case& c : {Case{" 8", true}, Case{"08", true}, Case{post.c_str(), true}, Case{" 1", false}})
-    EXPECT_EQ(payroll::deduction_amount_may_be_zero(c.code), c.taken) << c.code;
 }
 
 TEST_F(EntryScreenDemo, DeletingAsksFirstAndTakesTheAbsencesAlong) {
