@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,9 +108,16 @@ class MonthlyEntry : public ::testing::Test {
                                                   const std::string& ho, const std::vector<std::string>& fields) {
     std::vector<std::map<std::string, Value>> out;
     dbf::Table* t = store::areas().find_alias(alias);
+    std::unique_ptr<dbf::Table> own;  // a table the run does not keep open: its file
     if (!t) {
-      ADD_FAILURE() << alias;
-      return out;
+      dbf::Status st;
+      std::string error;
+      own = dbf::Table::open(store::file_in(company, alias + "25.dbf"), dbf::OpenOptions{true, true}, &st, &error);
+      if (!own) {
+        ADD_FAILURE() << alias << ": " << error;
+        return out;
+      }
+      t = own.get();
     }
     const std::uint32_t keep = t->recno();
     const int order = t->order();
@@ -563,6 +571,93 @@ TEST_F(MonthlyEntry, VanishedStandingDeductionStopsTheProgram) {
   EXPECT_THROW(payroll::deduction_slot_check(1), QuitCalled);
   EXPECT_EQ(messages.back(), std::string("Valaki eltüntette a 11 kódú levonást a törzsből!"_852));
   codes::LEVKODBE();
+}
+
+TEST_F(MonthlyEntry, LeaveAndSickLeaveOfEarlierMonthsAgainstTheYear) {
+  // 27 days of leave a year, 15 days of sick leave; January took 20 and
+  // 14 of them.
+  employee(kOneChild);
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("EVBSZ"), Value::number(15)); }));
+  month("01");
+  payroll::OpenedRecord rec = open(kOneChild);
+  put("SZABAD", 20);
+  put("BSZ", 14);
+  put("LENAP", 0);
+  calculate_and_accept(&rec);
+  month("03");
+  const std::string leave(std::string("A szabadság már több mint"_852));
+  const std::string sick(std::string("A betegszabadság már több mint "_852));
+  const struct {
+    double szabad, bsz;
+    std::vector<std::string> said;
+  } cases[] = {
+      {7, 1, {}},                                         // 27 and 15: just within
+      {10, 0, {leave + " 27  30"}},                       // 30 of 27
+      {0, 3, {sick + " 15   17"}},                      // 17 of 15
+      {8, 2, {leave + " 27  28", sick + " 15   16"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szabad);
+    open(kOneChild);
+    put("SZABAD", c.szabad);
+    put("BSZ", c.bsz);
+    messages.clear();
+    EXPECT_TRUE(payroll::DNSZ());
+    EXPECT_EQ(messages, c.said);
+    EXPECT_EQ(payroll::run_num("KISZAB"), 20);
+    EXPECT_EQ(payroll::run_num("KIBSZ"), 14);
+  }
+}
+
+TEST_F(MonthlyEntry, CostCentreRowsFollowTheHoursAndTheShares) {
+  // An hourly-paid employee (2400 an hour, own cost centre) with cost
+  // allocation.
+  constexpr const char* kHourly = "18806051579";
+  ASSERT_EQ(dbf::Table::create(store::file_in(company, "leorak25.dbf"),
+                               {{"SZEMSZAM", 'C', 12, 0}, {"HONAP", 'C', 2, 0}, {"BKTGH", 'C', 9, 0},
+                                {"ORA", 'N', 6, 1}, {"TSZAZ", 'N', 6, 2}, {"TFT", 'N', 9, 0}},
+                               nullptr),
+            dbf::Status::kOk);
+  xbase::Memvars::global().set("CKTGOSZT", Value::logical(true));
+  xbase::Memvars::global().set("CTELJ", Value::logical(false));
+  open(kHourly);
+  const std::string own = payroll::emp_text("BKTGH");
+  put("LEORA", 160);
+  // No row yet: one on the own cost centre takes all 160 hours at 100 %:
+  // 2400 x 160 = 384000.
+  EXPECT_TRUE(payroll::cost_centre_check(payroll::CostMode::kHours));
+  auto r = rows("leorak", kHourly, "03", {"BKTGH", "ORA", "TSZAZ", "TFT"});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("BKTGH").str.substr(0, own.size()), own.substr(0, 9));
+  EXPECT_EQ(r[0].at("ORA").num, 160);
+  EXPECT_EQ(r[0].at("TSZAZ").num, 100);
+  EXPECT_EQ(r[0].at("TFT").num, 384000);
+  // The hours change to 150: the first row gives up 10, 2400 x 150 = 360000.
+  put("LEORA", 150);
+  EXPECT_TRUE(payroll::cost_centre_check(payroll::CostMode::kHours));
+  r = rows("leorak", kHourly, "03", {"ORA", "TFT"});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("ORA").num, 150);
+  EXPECT_EQ(r[0].at("TFT").num, 360000);
+  // Percent mode on a base wage of 400000: the row's share is made up to
+  // 100 % and its amount 400000; shares that agree but do not add up to
+  // 100 keep the cursor.
+  put("ALAPBER", 400000);
+  EXPECT_TRUE(payroll::cost_centre_check(payroll::CostMode::kPercent));
+  r = rows("leorak", kHourly, "03", {"TSZAZ", "TFT"});
+  EXPECT_EQ(r[0].at("TSZAZ").num, 100);
+  EXPECT_EQ(r[0].at("TFT").num, 400000);
+  {
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(store::file_in(company, "leorak25.dbf"), dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->go_top(), dbf::Status::kOk);
+    t->put(t->field_index("TSZAZ"), Value::number(90));
+    ASSERT_EQ(t->commit(), dbf::Status::kOk);
+  }
+  EXPECT_FALSE(payroll::cost_centre_check(payroll::CostMode::kPercent));
+  xbase::Memvars::global().set("CKTGOSZT", Value::logical(false));
 }
 
 // ---- bad input ----------------------------------------------------------------------------
