@@ -450,4 +450,18 @@ TEST_F(EntryScreenDemo, AStandingSupplementIsShownReadOnlyAndPaid) {
   EXPECT_EQ(stored[0].at("POT2"), "231");
 }
 
+TEST_F(EntryScreenDemo, AFreeDeductionSlotNeedsItsAmount) {
+  // The first deduction slot (47 fields on: the days, the hours, the pay
+  // items, the supplement codes and the calculation's trigger) takes the
+  // voluntary pension fund "11"; Enter on its empty amount is refused, so
+  // the 5000 typed next is the slot's amount and is deducted from the cash
+  // 302575 of the full month: 297575.
+  run(kChoose + "{Enter*47}11{Enter}5000{Enter}{PgDn}I{Esc}");
+  const auto stored = rows("rendsz", {"LEVKOD1", "LEVON1", "KIFIZ"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("LEVKOD1"), "11");
+  EXPECT_EQ(stored[0].at("LEVON1"), "5000");
+  EXPECT_EQ(stored[0].at("KIFIZ"), "297575");
+}
+
 }  // namespace
