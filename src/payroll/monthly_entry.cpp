@@ -801,7 +801,16 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
   std::optional<AppendGuard> guard;
   if (rec->found) {
     if (!lock_row(r_area, rec->recno)) return give_up();
-  } else {
+    // Deleted by another workstation meanwhile: written as a new record
+    // instead of into the deleted one, where it would be lost.
+    r.go_to(rec->recno);
+    if (r.deleted() || trimmed(rec_text(r, "SZEMSZAM")) != trimmed(buf_text("SZEMSZAM")) ||
+        rec_text(r, "HONAP") != ho || rec_text(r, "AH") != kind) {
+      r.unlock_record(rec->recno);
+      rec->found = false;
+    }
+  }
+  if (!rec->found) {
     guard.emplace(r);
     if (!guard->held) {
       guard.reset();

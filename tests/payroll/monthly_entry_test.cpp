@@ -753,6 +753,33 @@ TEST_F(MonthlyEntry, RecordMadeMeanwhileElsewhereIsOpenedInstead) {
   EXPECT_EQ(employee_field(kPlain, "SZAMF"), "  ");
 }
 
+TEST_F(MonthlyEntry, RecordDeletedElsewhereMeanwhileIsWrittenAnew) {
+  reopen_shared();
+  payroll::OpenedRecord rec = open(kPlain);
+  calculate_and_accept(&rec);
+  rec = open(kPlain);
+  ASSERT_TRUE(rec.found);
+  put("LENAP", 20);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  {
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(path("rendsz25"), dbf::OpenOptions{true, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->go_to(rec.recno), dbf::Status::kOk);
+    ASSERT_EQ(t->lock_record(rec.recno), dbf::Status::kOk);
+    ASSERT_EQ(t->delete_record(), dbf::Status::kOk);
+    ASSERT_EQ(t->commit(), dbf::Status::kOk);
+    t->unlock_all();
+  }
+  const std::uint32_t old = rec.recno;
+  EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  EXPECT_NE(rec.recno, old);
+  const auto stored = rows("rendsz", kPlain, "03", {"LENAP"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("LENAP").num, 20);
+}
+
 TEST_F(MonthlyEntry, OwnAcceptsKeepTheTaxNumberIndexOthersRebuildIt) {
   reopen_shared();
   dbf::Table& r = *store::areas().find_alias("rendsz");
