@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../common/other_station.h"
+#include "../common/payroll_company.h"
 #include "../common/run_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -59,16 +60,8 @@ class MonthlyEntry : public ::testing::Test {
     const auto made = testing_support::berctl("init-demo " + root);
     ASSERT_EQ(made.status, 0) << made.out;
     before = fs::current_path();
-    setenv("BER_DRIVE", root.c_str(), 1);
     company = root + "/ORVANEK/BER/DEMO/2025";
-    fs::current_path(company);
-    std::string error;
-    ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
-    app::set_setting_defaults();
-    app::load_settings(store::dirs().common);
-    xbase::Memvars::global().set("HO", Value::text("03"));
-    codes::TOMBOK();
-    ASSERT_TRUE(codes::ASZOBE());  // the start's table maintenance loads them; a batch open does not
+    ASSERT_TRUE(testing_support::open_payroll_company(root, company, "03"));
     store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
     store::set_status_handler({});
     store::set_key_poll({});

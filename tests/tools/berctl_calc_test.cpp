@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/payroll_company.h"
 #include "common/run_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -109,15 +110,7 @@ TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
 
   // The same inputs through the core, in the other copy.
   const fs::path before = fs::current_path();
-  setenv("BER_DRIVE", (root + "/b").c_str(), 1);
-  fs::current_path(company("b"));
-  std::string error;
-  ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
-  app::set_setting_defaults();
-  app::load_settings(store::dirs().common);
-  xbase::Memvars::global().set("HO", xbase::Value::text("03"));
-  codes::TOMBOK();
-  codes::ASZOBE();
+  ASSERT_TRUE(testing_support::open_payroll_company(root + "/b", company("b"), "03"));
   dbf::Table& d = *store::areas().find_alias("dolgozo");
   for (d.go_top(); !d.eof(); d.skip(1))
     if (xbase::alltrim(payroll::emp_text("SZEMSZAM")) == "28511031079") break;
