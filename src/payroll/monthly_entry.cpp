@@ -117,9 +117,9 @@ std::vector<std::uint32_t> employee_rows(dbf::Table& t, std::string_view szemsza
 // A table of the run by alias, or its file of this year opened for the
 // while (shared in network mode) with its index; `must_exist` false gives
 // no table and no message when the file is not there.
-class Table {
+class RunTable {
  public:
-  Table(std::string_view alias, std::string_view stem, bool must_exist) {
+  RunTable(std::string_view alias, std::string_view stem, bool must_exist) {
     const std::string ev = trimmed(run_text("EV"));
     path_ = store::file_in(store::dirs().company, std::string(stem) + ev + ".dbf");
     if (store::areas().area_of(alias) == 0 && !must_exist && dbf::find_existing(path_).empty()) return;
@@ -216,7 +216,7 @@ void copy_from_employee(std::string_view to, std::string_view from) {
 
 // Whether the employee has a working-time frame schedule of the month.
 bool has_frame_schedule() {
-  Table k("idoker", "idoker", false);
+  RunTable k("idoker", "idoker", false);
   dbf::Table* t = k.get();
   if (!t) return false;
   const std::string year = trimmed(run_text("MUEV")), ho = month_code();
@@ -268,7 +268,7 @@ bool propose_disability_allowance() {
   const int ym = payroll_year() * 100 + payroll_month();
   if (from == 0 || year_month(from) > ym || (to != 0 && year_month(to) < ym)) return true;
   buf_set("RKEDV", run_num("KROK"));
-  Table h("hozott", "hozott", true);
+  RunTable h("hozott", "hozott", true);
   if (!h.get()) return false;  // the message has been shown
   for (std::uint32_t r : employee_rows(*h.get(), buf_text("SZEMSZAM"), "")) {
     if (h.get()->go_to(r) != dbf::Status::kOk) continue;
@@ -317,7 +317,7 @@ void propose_supplement_slots() {
 // The employee's health-insurance benefits of the month (last record).
 bool take_benefits() {
   if (!flag("CTBS")) return true;
-  Table tb("tb", "tb", true);
+  RunTable tb("tb", "tb", true);
   if (!tb.get()) return false;
   dbf::Table& t = *tb.get();
   const std::vector<std::uint32_t> rows = employee_rows(t, buf_text("SZEMSZAM"), month_code());
@@ -347,16 +347,16 @@ void snapshot_side_rows() {
   e.honap = month_code();
   e.absences.clear();
   e.cost_rows.reset();
-  Table k("kiesok", "kiesok", false);
+  RunTable k("kiesok", "kiesok", false);
   if (k.get()) e.absences = read_rows(*k.get(), employee_rows(*k.get(), e.szemszam, e.honap));
-  Table l("leorak", "leorak", false);
+  RunTable l("leorak", "leorak", false);
   if (l.get()) e.cost_rows = read_rows(*l.get(), employee_rows(*l.get(), e.szemszam, e.honap));
 }
 
 // Puts the rows of the employee and month of a side table back to `rows`:
 // the present ones deleted, the kept ones appended. False when a row could
 // not be locked (then nothing was changed).
-bool restore_rows(Table& side, const Rows& rows, const std::string& szemszam, const std::string& honap) {
+bool restore_rows(RunTable& side, const Rows& rows, const std::string& szemszam, const std::string& honap) {
   dbf::Table* t = side.get();
   if (!t) return true;
   const std::vector<std::uint32_t> now = employee_rows(*t, szemszam, honap);
@@ -576,7 +576,7 @@ namespace {
 // The days of the month covered by the employee's absence rows whose
 // reason is uninsured or sick leave ("BS").
 int absence_days() {
-  Table k("kiesok", "kiesok", false);
+  RunTable k("kiesok", "kiesok", false);
   if (!k.get()) return 0;
   dbf::Table& t = *k.get();
   const int y = payroll_year();
@@ -678,7 +678,7 @@ bool deduction_slot_check(int slot) {
 
 bool cost_centre_check(CostMode mode) {
   if (mode == CostMode::kAmount) return TELALLJ();
-  Table l("leorak", "leorak", false);
+  RunTable l("leorak", "leorak", false);
   if (l.failed()) return false;
   dbf::Table* t = l.get();
   if (!t) return true;  // no rows kept: nothing to agree with
@@ -858,9 +858,9 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
 void discard_monthly_edit(const OpenedRecord&) {
   const Edit& e = edit();
   if (trimmed(e.szemszam).empty()) return;
-  Table k("kiesok", "kiesok", false);
+  RunTable k("kiesok", "kiesok", false);
   restore_rows(k, e.absences, e.szemszam, e.honap);
-  Table l("leorak", "leorak", false);
+  RunTable l("leorak", "leorak", false);
   restore_rows(l, e.cost_rows.value_or(Rows{}), e.szemszam, e.honap);
 }
 
@@ -876,10 +876,10 @@ bool delete_monthly_record(const OpenedRecord& rec) {
   dbf::Table& d = *wa.table(d_area);
   const std::uint32_t emp = d.recno();
   const std::string who = buf_text("SZEMSZAM"), ho = month_code();
-  Table k("kiesok", "kiesok", false);
-  Table l("leorak", "leorak", false);
-  std::vector<std::pair<Table*, std::vector<std::uint32_t>>> sides;
-  for (Table* side : {&k, &l})
+  RunTable k("kiesok", "kiesok", false);
+  RunTable l("leorak", "leorak", false);
+  std::vector<std::pair<RunTable*, std::vector<std::uint32_t>>> sides;
+  for (RunTable* side : {&k, &l})
     if (side->get()) sides.push_back({side, employee_rows(*side->get(), who, ho)});
   const auto release = [&] {
     r.unlock_all();
