@@ -221,6 +221,29 @@ std::int32_t rec_date(dbf::Table& t, std::string_view f) {
 
 bool visible_record(dbf::Table& t) { return !t.eof() && !(store::areas().hide_deleted() && t.deleted()); }
 
+// The records of one employee: through the controlling index when its key
+// begins with the personal number (the absence rows' szemszam+honap), so
+// that a company's calculation does not read the whole table per person;
+// otherwise every record, for the caller to sort out.
+std::vector<std::uint32_t> employee_records(dbf::Table& t, const std::string& who) {
+  std::vector<std::uint32_t> out;
+  const int f = t.field_index("SZEMSZAM");
+  const std::string key = t.order() > 0 ? xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) : "";
+  if (f >= 0 && !who.empty() && key.rfind("SZEMSZAM", 0) == 0) {
+    t.seek(xbase::Value::text(who));
+    if (t.found())
+      for (; !t.eof(); t.skip(1)) {
+        xbase::Value v;
+        t.get(f, v);
+        if (trimmed(v.str) != who) break;
+        out.push_back(t.recno());
+      }
+    return out;
+  }
+  for (std::uint32_t r = 1, n = t.reccount(); r <= n; ++r) out.push_back(r);
+  return out;
+}
+
 }  // namespace
 
 bool tax_index_current(dbf::Table& t) { return tax_index().current(t); }
@@ -329,7 +352,7 @@ UninsuredDays uninsured_days() {
       const std::string codes_set = run_text("NYBTLANKOD");
       std::vector<bool> covered(static_cast<std::size_t>(days) + 1, false);
       const std::uint32_t keep = t->recno();
-      for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
+      for (std::uint32_t r : employee_records(*t, who)) {
         if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
         const RecordReader rec{*t};
         if (trimmed(rec.text("SZEMSZAM")) != who || rec.text("HONAP") != ho) continue;

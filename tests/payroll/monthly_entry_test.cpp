@@ -419,6 +419,21 @@ TEST_F(MonthlyEntry, RunningTheChainAgainGivesTheSameFigures) {
   EXPECT_EQ(first["ELOLEG"], 72825);
 }
 
+TEST_F(MonthlyEntry, UninsuredAbsenceRowsShortenTheMinimumBase) {
+  // Five days of unpaid leave (reason 13) in March's 31, among other rows:
+  // the 30 % minimum base becomes ROUND(290800 x 0.3 x 26 / 30) = 75608.
+  add_absence(kOneChild, "03", "13", "0303", "0303");  // another employee
+  add_absence(kPlain, "02", "13", "0203", "0207");     // another month
+  add_absence(kPlain, "03", "BS", "0317", "0318");     // sick leave is insured
+  add_absence(kPlain, "03", "13", "0310", "0314");
+  open(kPlain);
+  put("FIZNEL", 5);
+  put("BSZ", 2);
+  put("LENAP", 14);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  EXPECT_EQ(x("AMTBALAP"), 75608);
+}
+
 TEST_F(MonthlyEntry, AcceptNeedsACompleteCalculation) {
   payroll::OpenedRecord rec = open(kPlain);
   EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kIncomplete);
