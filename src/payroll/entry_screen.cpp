@@ -709,7 +709,15 @@ void EntryScreen::edit(const Page& page) {
         redraw(&form);
         continue;
       }
-      if (answer >= 3) ui::ALU("A bérlap nyomtatása még nem készült el; a rekord mentve."_852);
+      if (answer >= 3) {
+        // The payslips of the employee's month, where the choice says (the
+        // payslip subsystem's operation; until it is built, the program
+        // says so).
+        ui::set_named_flag("ANYOM", answer == 3);
+        ui::set_named_flag("KEPRE", answer == 4);
+        ui::set_named_flag("PDFBE", answer == 5);
+        ui::run_operation("BERLAP1");
+      }
       break;
     }
     if (answer == 6 && rec_.found) {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/payroll_company.h"
 #include "../common/run_command.h"
 #include "../common/screen_recorder.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "codes/loaders.h"
 #include "codes/tables.h"
@@ -48,16 +48,8 @@ class EntryScreenDemo : public ::testing::Test {
     const auto made = testing_support::berctl("init-demo " + root);
     ASSERT_EQ(made.status, 0) << made.out;
     before = fs::current_path();
-    setenv("BER_DRIVE", root.c_str(), 1);
     company = root + "/ORVANEK/BER/DEMO/2025";
-    fs::current_path(company);
-    std::string error;
-    ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
-    app::set_setting_defaults();
-    app::load_settings(store::dirs().common);
-    xbase::Memvars::global().set("HO", xbase::Value::text("03"));
-    codes::TOMBOK();
-    ASSERT_TRUE(codes::ASZOBE());  // the program loads the return rows when first asked
+    ASSERT_TRUE(testing_support::open_payroll_company(root, company, "03"));
     payroll::register_entry_screen();
   }
   void TearDown() override {
@@ -462,6 +454,14 @@ TEST_F(EntryScreenDemo, AFreeDeductionSlotNeedsItsAmount) {
   EXPECT_EQ(stored[0].at("LEVKOD1"), "11");
   EXPECT_EQ(stored[0].at("LEVON1"), "5000");
   EXPECT_EQ(stored[0].at("KIFIZ"), "297575");
+}
+
+TEST_F(EntryScreenDemo, APayslipChoiceWritesTheRecordAndHandsOverToThePayslip) {
+  // "Képernyőre": the record is written, then the payslip operation runs;
+  // until one is registered the program says it is not available.
+  run(kChoose + "{PgDn}K{Enter}{Esc}");
+  EXPECT_EQ(rows("rendsz", {"AH"}).size(), 1u);
+  EXPECT_TRUE(showed("BERLAP1"));
 }
 
 }  // namespace
