@@ -158,6 +158,21 @@ TEST_F(BerctlCalc, FullTimeMonthIntoTheTransfer) {
   EXPECT_EQ(stored.at("19110122339").at("LEVON1").num, 332500);
 }
 
+TEST_F(BerctlCalc, AnEmployeeWhoseStepRefusesIsLeftOutAndReported) {
+  // A base-wage title is no supplement: the slot's check refuses it.
+  write("in.csv", "SZEMSZAM,POT2,POTLEK2\n19110122339,101,1000\n");
+  std::string err;
+  const auto r = calc("a", "--month 03 --input " + root + "/in.csv", &err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(err.find("19110122339: not calculated, POTSZ refused"), std::string::npos) << err;
+  const auto printed = figures(r.out);
+  const auto stored = march("a", {"BREND"});
+  EXPECT_EQ(printed.count("19110122339"), 0u);
+  EXPECT_EQ(stored.count("19110122339"), 0u);
+  EXPECT_EQ(printed.count("28511031079"), 1u);  // the others are calculated
+  EXPECT_EQ(stored.size(), printed.size());
+}
+
 TEST_F(BerctlCalc, BadInputIsRefusedBeforeAnythingIsWritten) {
   const struct {
     const char* name;
