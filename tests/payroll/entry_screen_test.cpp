@@ -101,9 +101,10 @@ class EntryScreenDemo : public ::testing::Test {
     return screen.substr(start, screen.find('\n', start) - start);
   }
 
-  // The employee's records of `stem` (rendsz, kiesok) of March: each field
+  // The March records of `employee` in `stem` (rendsz, kiesok): each field
   // asked for as text (numbers through their trimmed digits).
-  std::vector<std::map<std::string, std::string>> rows(const std::string& stem, const std::vector<std::string>& fields) {
+  std::vector<std::map<std::string, std::string>> rows(const std::string& stem, const std::vector<std::string>& fields,
+                                                       std::string_view employee = kEmployee) {
     std::vector<std::map<std::string, std::string>> out;
     store::UsedTable used(store::file_in(company, stem + "25"), stem);
     if (!used.ok()) {
@@ -116,7 +117,7 @@ class EntryScreenDemo : public ::testing::Test {
       xbase::Value who, month;
       t.get(t.field_index("SZEMSZAM"), who);
       t.get(t.field_index("HONAP"), month);
-      if (xbase::alltrim(who.str) != kEmployee || month.str != "03") continue;
+      if (xbase::alltrim(who.str) != employee || month.str != "03") continue;
       std::map<std::string, std::string> row;
       for (const std::string& f : fields) {
         xbase::Value v;
@@ -421,24 +422,10 @@ TEST_F(EntryScreenDemo, AStandingSupplementIsShownReadOnlyAndPaid) {
   run("{Enter}{Enter}Kovács{Enter}{Enter}{Enter}{Enter*38}231{PgDn}I{Esc}");
   const std::string page = last_with("Jó:");
   EXPECT_NE(row_of(page, 12).find("211 Vezetői pótlék"), std::string::npos) << page;
-  const auto stored = [&] {
-    std::vector<std::map<std::string, std::string>> out;
-    store::UsedTable used(store::file_in(company, "rendsz25"), "rendsz");
-    dbf::Table& t = used.table();
-    for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
-      xbase::Value who, p1, l1, p2;
-      t.get(t.field_index("SZEMSZAM"), who);
-      if (xbase::alltrim(who.str) != "17805121004") continue;
-      t.get(t.field_index("POT1"), p1);
-      t.get(t.field_index("POTLEK1"), l1);
-      t.get(t.field_index("POT2"), p2);
-      out.push_back({{"POT1", p1.str}, {"POTLEK1", xbase::str(l1.num, 8, 0)}, {"POT2", p2.str}});
-    }
-    return out;
-  }();
+  const auto stored = rows("rendsz", {"POT1", "POTLEK1", "POT2"}, "17805121004");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].at("POT1"), "211");
-  EXPECT_EQ(stored[0].at("POTLEK1"), "   50000");
+  EXPECT_EQ(stored[0].at("POTLEK1"), "50000");
   EXPECT_EQ(stored[0].at("POT2"), "231");
 }
 
