@@ -17,7 +17,8 @@
 // Output: SZEMSZAM,BREND,ELOLEG,TBJAR,SZHADO,KIFIZ per employee; the
 // messages of the steps on standard error with the employee's number. An
 // employee whose calculation stopped or whose record could not be written
-// is reported and left out, and the exit status is 1.
+// is reported and left out, and the exit status is 1; so is a record of a
+// closed month, which the batch never changes.
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -255,6 +256,12 @@ bool calculate(const Inputs* inputs) {
   payroll::OpenedRecord rec;
   if (!payroll::open_monthly_record(" ", &rec)) {
     std::cerr << current << ": the record could not be opened\n";
+    return false;
+  }
+  if (rec.closed) {
+    // The screen asks before a closed month is changed (its returns and
+    // postings are made); a batch does not change it at all.
+    std::cerr << current << ": not calculated, the month is closed\n";
     return false;
   }
   if (inputs)

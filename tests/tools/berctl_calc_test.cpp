@@ -173,6 +173,25 @@ TEST_F(BerctlCalc, AnEmployeeWhoseStepRefusesIsLeftOutAndReported) {
   EXPECT_EQ(stored.size(), printed.size());
 }
 
+TEST_F(BerctlCalc, ClosedMonthsRecordIsNotChanged) {
+  std::string err;
+  ASSERT_EQ(calc("a", "--month 03 --employee 19110122339", &err).status, 0) << err;
+  {
+    dbf::Status st;
+    std::string error;
+    auto t = dbf::Table::open(company("a") + "/rendsz25.dbf", dbf::OpenOptions{false, false}, &st, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->go_top(), dbf::Status::kOk);
+    t->put(t->field_index("HOZAR"), xbase::Value::logical(true));
+    ASSERT_EQ(t->commit(), dbf::Status::kOk);
+  }
+  write("in.csv", "SZEMSZAM,LENAP\n19110122339,10\n");
+  const auto r = calc("a", "--month 03 --employee 19110122339 --input " + root + "/in.csv", &err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(err.find("19110122339: not calculated, the month is closed"), std::string::npos) << err;
+  EXPECT_EQ(march("a", {"LENAP"}).at("19110122339").at("LENAP").num, 21);
+}
+
 TEST_F(BerctlCalc, BadInputIsRefusedBeforeAnythingIsWritten) {
   const struct {
     const char* name;
