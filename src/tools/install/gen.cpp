@@ -120,7 +120,8 @@ bool write_employee(TableWriter& w, Rng& rng, int i, std::set<std::string>* used
             w.set_text("FEOR", "4111", error) && w.set_text("BKTGH", "5411", error) &&
             w.set_text("KIFMOD", bank ? "2" : "1", error) && w.set_text("ELOA", "0", error) &&
             w.set_text("BERFORMA", p->hourly ? "2" : "1", error) && w.set_text("BESJC", p->hourly ? "102" : "101", error) &&
-            w.set_number(p->hourly ? "ORABER" : "HAVIBER", p->wage, error) && w.set_number("EVISZAB", 20 + rng.below(11), error);
+            w.set_number(p->hourly ? "ORABER" : "HAVIBER", p->wage, error) && w.set_number("EVISZAB", 20 + rng.below(11), error) &&
+            w.set_number("EVBSZ", 15, error);
   if (ok && bank) {
     std::string acct = bank_account16(1177301 + rng.below(40) * 10, 1000000 + i);
     ok = w.set_text("BSZAMLA", acct, error) && w.set_text("SZTULNEV", compose_name(vez, uto, ""), error);
