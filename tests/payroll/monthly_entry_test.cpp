@@ -731,6 +731,12 @@ TEST_F(MonthlyEntry, LockedEmployeeOrRecordWritesNothing) {
   ASSERT_TRUE(other.ready());
   EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kLocked);
   EXPECT_EQ(rows("rendsz", kSupplement, "03", {"LENAP"}).at(0).at("LENAP").num, 21);
+  // Nor can it be deleted meanwhile: record and mark stay.
+  messages.clear();
+  EXPECT_FALSE(payroll::delete_monthly_record(rec));
+  EXPECT_EQ(messages.back(), std::string(store::kMatatSz));
+  EXPECT_EQ(rows("rendsz", kSupplement, "03", {"LENAP"}).size(), 1u);
+  EXPECT_EQ(employee_field(kSupplement, "SZAMF"), "03");
 }
 
 TEST_F(MonthlyEntry, RecordMadeMeanwhileElsewhereIsOpenedInstead) {
