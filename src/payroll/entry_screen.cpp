@@ -238,7 +238,9 @@ Page build_page() {
   p.fields.push_back({std::string(kDeductionTrigger), 28, 93, "X", true});
   p.labels.push_back({24, kRight, "Arányos szolg.idö sz:"_852});
   p.fields.push_back({"XASZI", 24, kRight + 22, "!"});
-  p.labels.push_back({9, kRight, "Bruttó:"_852});
+  // The regular and non-regular income the tax is reckoned on: after the
+  // union fee, so it is not the gross of the pay items and is not called so.
+  p.labels.push_back({9, kRight, "Adóköteles jöv.:"_852});
   p.labels.push_back({11, kRight, "Nyugdíjjárulék:"_852});
   p.labels.push_back({12, kRight, "Társ.bizt. járulék:"_852});
   p.labels.push_back({13, kRight, "Szoc.hj.adó:"_852});
