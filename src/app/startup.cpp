@@ -27,6 +27,7 @@
 #include "payroll/entry_screen.h"
 #include "payroll/monthly_entry.h"
 #include "print/lists.h"
+#include "print/payslip.h"
 #include "store/access.h"
 #include "store/bongesz.h"
 #include "store/buffer.h"
@@ -300,6 +301,7 @@ void register_operations() {
   payroll::register_closed_month_operation();
   payroll::register_entry_operations();
   print::register_operations();
+  print::register_payslip_operations();
   payroll::register_entry_screen();
   ui::register_operation("NAPTARBE", [] { return codes::NAPTARBE([] { return save_settings(store::dirs().common); }); });
   // The exclusive phase before the month close in network mode.

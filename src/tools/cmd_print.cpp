@@ -1,9 +1,24 @@
 // berctl print file FILE --pdf OUT: renders a print file (code page 852
 // with printer control strings) into a PDF, as the program does for "PDF-be".
+//
+// berctl print payslips --month MM [--employee SZEMSZAM] --pdf OUT: the
+// payslips of the month's written records into one PDF, one page each, run
+// like the program (BER_DRIVE set, the company's year directory as working
+// directory, --where as the program's first argument). The print file is
+// left beside the PDF with the extension .prn.
 #include <iostream>
 
+#include "app/settings.h"
+#include "app/startup.h"
+#include "codes/loaders.h"
+#include "codes/tables.h"
+#include "print/files.h"
+#include "print/payslip.h"
 #include "print/pdf.h"
+#include "store/messages.h"
+#include "store/session.h"
 #include "tools/command.h"
+#include "xbase/memvar.h"
 
 namespace {
 
@@ -17,6 +32,52 @@ int run_print_file(const std::string& in, const std::string& out) {
   return 0;
 }
 
+struct PayslipArgs {
+  std::string month, employee, pdf, where = "00101", year;
+};
+
+int run_payslips(const PayslipArgs& a) {
+  const int m = std::atoi(a.month.c_str());
+  if (a.month.size() != 2 || m < 1 || m > 12) {
+    std::cerr << "berctl print payslips: --month must be 01 to 12\n";
+    return 1;
+  }
+  store::set_message_handler([](int, std::string_view t) { std::cerr << tools::to_terminal(t) << "\n"; });
+  store::set_status_handler({});
+  store::set_key_poll({});
+  std::string error;
+  if (!app::open_company_for_batch(a.where, a.year, &error)) {
+    std::cerr << "berctl print payslips: " << tools::to_terminal(error) << "\n";
+    return 1;
+  }
+  app::set_setting_defaults();
+  app::load_settings(store::dirs().common);
+  xbase::Memvars::global().set("HO", xbase::Value::text(a.month));
+  xbase::Memvars::global().set("FHO", xbase::Value::text(a.month));
+  codes::TOMBOK();
+  codes::ASZOBE();  // the pay titles' tax modes decide where a supplement is listed
+
+  const std::string prn = print::without_extension(a.pdf) + ".prn";
+  int count = 0;
+  if (!print::write_payslips(prn, a.employee, &count, &error)) {
+    std::cerr << "berctl print payslips: " << error << "\n";
+    return 1;
+  }
+  if (count == 0) {
+    std::cerr << "berctl print payslips: no monthly record of month " << a.month
+              << (a.employee.empty() ? std::string() : " for " + a.employee) << "\n";
+    return 1;
+  }
+  const print::PdfResult r = print::render_pdf_file(prn, a.pdf);
+  if (!r.ok) {
+    std::cerr << "berctl print payslips: " << r.error << "\n";
+    return 1;
+  }
+  std::cout << a.pdf << ": " << count << (count == 1 ? " payslip, " : " payslips, ") << r.pages
+            << (r.pages == 1 ? " page" : " pages") << "\n";
+  return 0;
+}
+
 tools::Registrar reg([](CLI::App& app) {
   auto* print = app.add_subcommand("print", "Printed outputs");
   print->require_subcommand(1);
@@ -25,6 +86,16 @@ tools::Registrar reg([](CLI::App& app) {
   file->add_option("file", in, "the print file (.prn)")->required();
   file->add_option("--pdf", out, "the PDF to write")->required();
   file->callback([] { tools::exit_status = run_print_file(in, out); });
+
+  static PayslipArgs pa;
+  auto* slips = print->add_subcommand("payslips", "The payslips of a month into a PDF (run in the year directory)");
+  slips->add_option("--month", pa.month, "the payroll month, 01 to 12")->required();
+  slips->add_option("--employee", pa.employee, "only this personal number");
+  slips->add_option("--pdf", pa.pdf, "the PDF to write")->required();
+  slips->add_option("--where", pa.where, "company record and user code, as the program's first argument")
+      ->capture_default_str();
+  slips->add_option("--year", pa.year, "the year directory of a network company (the program's ATEV)");
+  slips->callback([] { tools::exit_status = run_payslips(pa); });
 });
 
 }  // namespace

@@ -63,7 +63,7 @@ After payslips() {
   if (!frames || !performance || run_operation("ETNYIT")) {
     set_named_int("MFEL", 2);
     const int how = ALKERD(0, "Bérlap:"_852, {"Egynek", std::string("Többnek"_852)});
-    if (how == 2) run_operation("BJEGYLAP");
+    if (how == 2) run_operation("BERLAPOK");
     if (how == 1) one_payslip();
     if (frames && performance) run_operation("ETZAR");
   }

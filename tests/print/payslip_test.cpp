@@ -1,0 +1,397 @@
+// The payslip on the demo company: the record of the 500,000 Ft employee as
+// the calculation wrote it, then the same record changed into the variants
+// that lay the slip out differently (hourly wage, cash, working-time frame,
+// every supplement and deduction slot), compared whole with golden files
+// read through code page 852. Set BER_UPDATE_GOLDEN=1 to rewrite them after
+// a deliberate change of the layout, and read the difference.
+#include "print/payslip.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/run_command.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "codes/loaders.h"
+#include "codes/tables.h"
+#include "dbf/table.h"
+#include "payroll/monthly_entry.h"
+#include "payroll/tax.h"
+#include "store/messages.h"
+#include "store/session.h"
+#include "ui/named_values.h"
+#include "xbase/codepage.h"
+#include "xbase/date.h"
+#include "xbase/memvar.h"
+#include "xbase/number.h"
+#include "xbase/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::Value;
+
+// Monthly wage 500000, paid by bank transfer, no standing items.
+constexpr const char* kPlain = "19110122339";
+
+struct QuitCalled {};
+
+class Payslip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "payslip-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    const auto made = testing_support::berctl("init-demo " + root);
+    ASSERT_EQ(made.status, 0) << made.out;
+    before = fs::current_path();
+    setenv("BER_DRIVE", root.c_str(), 1);
+    company = root + "/ORVANEK/BER/DEMO/2025";
+    fs::current_path(company);
+    std::string error;
+    ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
+    app::set_setting_defaults();
+    app::load_settings(store::dirs().common);
+    auto& mv = xbase::Memvars::global();
+    mv.set("HO", Value::text("03"));
+    mv.set("FHO", Value::text("03"));
+    mv.set("KDATE", Value::day(xbase::make_date(2025, 3, 31)));
+    codes::TOMBOK();
+    ASSERT_TRUE(codes::ASZOBE());
+    store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
+    store::set_status_handler({});
+    store::set_key_poll({});
+    store::set_quit_handler([] { throw QuitCalled{}; });
+    calculate(kPlain);
+  }
+  void TearDown() override {
+    store::set_message_handler({});
+    store::set_quit_handler({});
+    store::areas().close_all();
+    fs::current_path(before);
+    fs::remove_all(root);
+  }
+
+  static dbf::Table& table(const char* alias) { return *store::areas().find_alias(alias); }
+
+  void employee(const std::string& szemszam) {
+    dbf::Table& t = table("dolgozo");
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+      if (xbase::alltrim(payroll::emp_text("SZEMSZAM")) == szemszam) return;
+    FAIL() << szemszam;
+  }
+  // The month's record calculated and written as the entry screen does it.
+  void calculate(const std::string& szemszam) {
+    employee(szemszam);
+    payroll::OpenedRecord rec;
+    ASSERT_TRUE(payroll::open_monthly_record(" ", &rec));
+    std::string failed;
+    ASSERT_TRUE(payroll::run_entry_steps(&failed)) << failed;
+    ASSERT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  }
+  // Puts rendsz on the employee's record of the month.
+  void record(const std::string& szemszam) {
+    dbf::Table& t = table("rendsz");
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      Value who, mo;
+      t.get(t.field_index("SZEMSZAM"), who);
+      t.get(t.field_index("HONAP"), mo);
+      if (xbase::alltrim(who.str) == szemszam && mo.str == "03" && !t.deleted()) return;
+    }
+    FAIL() << "no record of " << szemszam;
+  }
+  static Value field(const char* alias, const char* name) {
+    dbf::Table& t = table(alias);
+    Value v;
+    t.get(t.field_index(name), v);
+    return v;
+  }
+  static double stored(const char* name) { return field("rendsz", name).num; }
+  static void put(const char* alias, const char* name, const Value& v) {
+    dbf::Table& t = table(alias);
+    ASSERT_GE(t.field_index(name), 0) << name;
+    ASSERT_EQ(t.put(t.field_index(name), v), dbf::Status::kOk) << name;
+    t.commit();
+  }
+  static void num(const char* name, double v) { put("rendsz", name, Value::number(v)); }
+  static void txt(const char* alias, const char* name, const std::string& v) { put(alias, name, Value::text(v)); }
+
+  // The payslip of the plain employee, read back as UTF-8.
+  std::string slip() {
+    const std::string path = root + "/berlap.prn";
+    int count = 0;
+    std::string error;
+    EXPECT_TRUE(print::write_payslips(path, kPlain, &count, &error)) << error;
+    EXPECT_EQ(count, 1);
+    const auto r = testing_support::run_command("iconv -f CP852 -t UTF-8 " + path);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
+  // The current records of rendsz and dolgozo, to put back after a variant.
+  struct Snapshot {
+    std::vector<Value> rendsz, dolgozo;
+  };
+  static std::vector<Value> values(dbf::Table& t) {
+    std::vector<Value> out(t.fields().size());
+    for (std::size_t i = 0; i < out.size(); ++i) t.get(static_cast<int>(i), out[i]);
+    return out;
+  }
+  static void restore(dbf::Table& t, const std::vector<Value>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) t.put(static_cast<int>(i), v[i]);
+    t.commit();
+  }
+  static Snapshot snapshot() { return {values(table("rendsz")), values(table("dolgozo"))}; }
+  static void restore(const Snapshot& s) {
+    restore(table("rendsz"), s.rendsz);
+    restore(table("dolgozo"), s.dolgozo);
+    ui::set_named_flag("IKRS", false);
+  }
+
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  // The line holding `label`; empty when none does.
+  static std::string line_with(const std::string& text, const std::string& label) {
+    for (const std::string& l : lines(text))
+      if (l.find(label) != std::string::npos) return l;
+    return {};
+  }
+  // The contributions and tax withheld, before any deduction.
+  static double charges() {
+    return stored("SZDIJ") + stored("ELOLEG") + stored("NYJARA") + stored("TEBJAR") + stored("PEBJAR") + stored("GYEDNYUG") +
+           stored("LEKHOJAR") + stored("TBJAR") - stored("MTBJAR") + stored("FTBJAR");
+  }
+  // Whether a row of the left column shows `v` in its amount positions.
+  static bool left_amount(const std::string& text, double v) {
+    for (const std::string& utf8 : lines(text)) {
+      const std::string l = xbase::utf8_to_cp852(utf8);
+      if (l.size() >= 38 && l.compare(30, 8, xbase::padl(figure(v), 8)) == 0) return true;
+    }
+    return false;
+  }
+  static std::string figure(double v) { return std::string(xbase::alltrim(xbase::str(v, 12, 0))); }
+
+  void expect_golden(const std::string& text, const std::string& name) {
+    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / (name + ".txt");
+    if (getenv("BER_UPDATE_GOLDEN")) {
+      std::ofstream(golden, std::ios::binary) << text;
+      return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(text, ss.str()) << name;
+  }
+
+  std::string root, company;
+  fs::path before;
+  std::vector<std::string> messages;
+};
+
+// The demo's 500,000 Ft March record shows what the calculation stored.
+TEST_F(Payslip, DemoRecordShowsTheStoredFigures) {
+  record(kPlain);
+  const double beralap = print::BERALAP();
+  EXPECT_EQ(beralap, stored("BREND") + stored("SZDIJ") + stored("EKHOALAP") + stored("HALLGJOV") - stored("BSZABSAG") -
+                         stored("TAPPENZ") - stored("TGYS") - stored("GYED"));
+  EXPECT_EQ(stored("ALAPBER"), 500000);
+  const std::string s = slip();
+  const struct {
+    const char* label;
+    double value;
+  } shown[] = {
+      {"Alapbér", stored("ALAPBER")},
+      {"Össz. béralap:", beralap},
+      {"Személyi jöv.adó előleg:", stored("ELOLEG")},
+      {"Társ.bizt. járulék", stored("TBJAR") - stored("MTBJAR")},
+      {"Sz.h. adó:", stored("SZHADO")},
+      {"Levonások össz.:", charges()},
+      {"Összevon. adóalap jöv.:", stored("OVAALAP")},
+  };
+  for (const auto& f : shown) {
+    const std::string l = line_with(s, f.label);
+    ASSERT_FALSE(l.empty()) << f.label << "\n" << s;
+    EXPECT_NE(l.find(" " + figure(f.value)), std::string::npos) << f.label << ": " << figure(f.value) << "\n" << l;
+  }
+  EXPECT_GT(stored("ELOLEG"), 0);
+  EXPECT_NE(s.find("szem.sz: 1-911012-2339"), std::string::npos) << s;
+  EXPECT_EQ(line_with(s, "Pénztári kifizetés:"), "") << "paid by transfer";
+  // One payslip is one page: it ends with the eject.
+  EXPECT_EQ(s.substr(s.size() - 2), "\f\r");
+  expect_golden(s, "payslip_monthly_transfer");
+}
+
+// Eight supplements, six deductions in cash, and every employer's item.
+void every_slot_change();
+const std::function<void()> every_slot = [] { every_slot_change(); };
+
+// The layouts that differ: hourly wage paid in cash, a working-time frame,
+// and every supplement and deduction slot taken.
+TEST_F(Payslip, VariantsGolden) {
+  struct Variant {
+    const char* golden;
+    std::function<void()> change;
+  };
+  const Variant variants[] = {
+      {"payslip_hourly_cash",
+       [] {
+         put("dolgozo", "HAVIBER", Value::number(0));
+         put("dolgozo", "ORABER", Value::number(2875.5, 1));
+         txt("dolgozo", "KIFMOD", "1");
+         num("KIFIZ", 321456);
+         num("FIZUNN", 1);
+         num("SZABAD", 2);
+         num("BSZ", 3);
+         num("NBSZ", 3);
+         num("VASAR", 8);
+         num("UTUL2", 12.5);
+       }},
+      {"payslip_frame",
+       [] {
+         ui::set_named_flag("IKRS", true);
+         num("IKH", 4);
+         num("IKS", 1);
+         num("IHORA", 168);
+         num("HMNAP", 21);
+         num("SZABOR", 16);
+         num("BSZORA", 8);
+         num("VASAR", 6);
+         num("TULM1", 3);
+       }},
+      {"payslip_every_slot", every_slot},
+  };
+  employee(kPlain);
+  record(kPlain);
+  const Snapshot calculated = snapshot();
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.golden);
+    v.change();
+    expect_golden(slip(), v.golden);
+    restore(calculated);
+  }
+}
+
+void every_slot_change() {
+  auto& t = *store::areas().find_alias("rendsz");
+  auto set = [&t](const std::string& f, const Value& v) { ASSERT_EQ(t.put(t.field_index(f), v), dbf::Status::kOk) << f; };
+  // Taxed as wage and not (the allowances, in kind among them).
+  const char* supplements[] = {"211", "212", "213", "221", "231", "241", "255", "256"};
+  for (int k = 0; k < 8; ++k) {
+    set("POT" + std::to_string(k + 1), Value::text(supplements[k]));
+    set("POTLEK" + std::to_string(k + 1), Value::number(1000 * (k + 1)));
+  }
+  const char* deductions[] = {" 1", " 2", " 3", " 4", " 5", "11"};
+  for (int k = 0; k < 6; ++k) {
+    set("LEVKOD" + std::to_string(k + 1), Value::text(deductions[k]));
+    set("LEVON" + std::to_string(k + 1), Value::number(100 * (k + 1)));
+  }
+  for (const auto& [f, v] : std::vector<std::pair<std::string, double>>{{"NETAKALAP", 10000},
+                                                                         {"CSALKEDV", 20000},
+                                                                         {"EGYEBBER", 11000},
+                                                                         {"MOZGOBER", 12000},
+                                                                         {"UNNEPB", 13000},
+                                                                         {"SZABER", 14000},
+                                                                         {"FITBER", 15000},
+                                                                         {"KIFIZ", 16000},
+                                                                         {"APASZAB", 17000},
+                                                                         {"SZUSZAB", 18000},
+                                                                         {"BSZABSAG", 19000},
+                                                                         {"SZDIJ", 1500},
+                                                                         {"NYUGALAP", 500000},
+                                                                         {"NYJARA", 47000},
+                                                                         {"CSJKN", 3000},
+                                                                         {"ERVEHK", 5000},
+                                                                         {"ERVCSALK", 20000},
+                                                                         {"KATA", 50000},
+                                                                         {"BKJALAP", 30000},
+                                                                         {"BKJADO", 4500},
+                                                                         {"BKJSZHA", 3900},
+                                                                         {"EMJALAP", 20000},
+                                                                         {"EMJADO", 3000}})
+    set(f, Value::number(v));
+  set("EGYJC", Value::text("104"));
+  set("MOZJC", Value::text("105"));
+  t.commit();
+}
+
+// With every slot taken the amount columns need more than 30 rows: they
+// continue, and every supplement, deduction and employer's item is there.
+TEST_F(Payslip, ColumnsContinueBeyondThirtyRows) {
+  employee(kPlain);
+  record(kPlain);
+  every_slot_change();
+  const std::string s = slip();
+  const std::vector<std::string> ls = lines(s);
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].find("alap   járulék,adó") != std::string::npos) first = i + 1;
+    if (ls[i].find("Levonások össz.:") != std::string::npos) last = i;
+  }
+  ASSERT_GT(first, 0u) << s;
+  EXPECT_GT(last - first + 1, 30u) << s;
+  for (int k = 1; k <= 8; ++k) EXPECT_TRUE(left_amount(s, 1000 * k)) << k << "\n" << s;
+  double levon = charges();
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_TRUE(left_amount(s, 100 * k)) << k << "\n" << s;
+    levon += 100 * k;
+  }
+  EXPECT_NE(ls[last].find(figure(levon)), std::string::npos) << ls[last];
+  for (const char* item : {"KATA:", "Bkj adó:", "Bkj szha:", "Emj adó:", "NÉTAK jöv.:", "Csal.kedv.:"})
+    EXPECT_FALSE(line_with(s, item).empty()) << item << "\n" << s;
+}
+
+// A pay title missing from the code table prints its amount with an empty
+// name; a postal or " 8" deduction of someone paid by transfer leaves the
+// deduction list and shows as the bank transfer, but stays listed for cash.
+TEST_F(Payslip, UnknownTitleAndTransferDeductions) {
+  employee(kPlain);
+  record(kPlain);
+  const Snapshot calculated = snapshot();
+  txt("rendsz", "POT1", "ZZZ");
+  num("POTLEK1", 777);
+  txt("rendsz", "LEVKOD1", " 8");
+  num("LEVON1", 5000);
+  std::string s = slip();
+  EXPECT_EQ(line_with(s, " 777\r"), "  " + std::string(28, ' ') + "     777\r") << s;
+  EXPECT_NE(line_with(s, "Banki átutalás:").find(" 5000"), std::string::npos) << s;
+  EXPECT_NE(line_with(s, "Levonások össz.:").find(" " + figure(charges()) + "\r"), std::string::npos) << s;
+
+  txt("dolgozo", "KIFMOD", "1");
+  s = slip();
+  EXPECT_EQ(line_with(s, "Banki átutalás:"), "") << s;
+  EXPECT_NE(line_with(s, "Levonások össz.:").find(" " + figure(charges() + 5000) + "\r"), std::string::npos) << s;
+  restore(calculated);
+}
+
+// berctl print payslips writes the month's payslips into a PDF, and says so
+// when there is nothing to print.
+TEST_F(Payslip, CommandLine) {
+  store::areas().close_all();
+  const std::string pdf = root + "/slips.pdf";
+  const std::string cd = "cd " + company + " && BER_DRIVE=" + root + " ";
+  auto r = testing_support::run_command(cd + BER_BINARY_DIR "/berctl print payslips --month 03 --employee " +
+                                        std::string(kPlain) + " --pdf " + pdf);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("1 payslip, 1 page"), std::string::npos) << r.out;
+  const auto text = testing_support::run_command("pdftotext -layout " + pdf + " -");
+  EXPECT_NE(text.out.find("BÉRLAP 2025.03."), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("1-911012-2339"), std::string::npos) << text.out;
+
+  r = testing_support::run_command(cd + BER_BINARY_DIR "/berctl print payslips --month 04 --pdf " + pdf);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no monthly record of month 04"), std::string::npos) << r.out;
+  r = testing_support::run_command(cd + BER_BINARY_DIR "/berctl print payslips --month 13 --pdf " + pdf);
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
