@@ -395,3 +395,68 @@ TEST_F(Payslip, CommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Absence periods print two per row beside their count; intra-month
+// payments certified on the slip add their amount blocks and their net pay
+// to the total, and move to a new page with the header when they would run
+// past the page.
+TEST_F(Payslip, PeriodsAndIntraMonthPayments) {
+  employee(kPlain);
+  record(kPlain);
+  num("APSZ", 5);
+  dbf::Table& k = table("kiesok");
+  for (const char* day : {"0303", "0305", "0310", "0312", "0317"}) {
+    ASSERT_EQ(k.append_blank(), dbf::Status::kOk);
+    for (const auto& [f, v] : std::vector<std::pair<const char*, std::string>>{
+             {"SZEMSZAM", kPlain}, {"HONAP", "03"}, {"AH", " "}, {"KIESO", "AP"}, {"KIESK", day}, {"KIESV", day}})
+      ASSERT_EQ(k.put(k.field_index(f), Value::text(v)), dbf::Status::kOk);
+  }
+  k.commit();
+  dbf::Table& e = table("eseti");
+  auto payment = [&e](double net, const char* igaz) {
+    ASSERT_EQ(e.append_blank(), dbf::Status::kOk);
+    e.put(e.field_index("SZEMSZAM"), Value::text(kPlain));
+    e.put(e.field_index("HONAP"), Value::text("03"));
+    e.put(e.field_index("ESEJC"), Value::text("231"));
+    e.put(e.field_index("IGAZ"), Value::text(igaz));
+    e.put(e.field_index("KIFMOD"), Value::text("2"));
+    e.put(e.field_index("ESETI"), Value::number(net * 2));
+    e.put(e.field_index("ELOLEG"), Value::number(net / 2));
+    e.put(e.field_index("ESEALAP"), Value::number(net * 2));
+    e.put(e.field_index("SZHALAP"), Value::number(net * 2));
+    e.put(e.field_index("SZHADO"), Value::number(net / 4));
+    e.put(e.field_index("ESEKIFIZ"), Value::number(net));
+    e.commit();
+  };
+  payment(10000, "B");
+  payment(99999, " ");  // not certified on the payslip
+  std::string s = slip();
+  const std::vector<std::string> ls = lines(s);
+  std::size_t ap = 0;
+  while (ap < ls.size() && ls[ap].find("apa.szabad:") == std::string::npos) ++ap;
+  ASSERT_LT(ap + 2, ls.size()) << s;
+  EXPECT_NE(ls[ap].find(std::string(23, ' ') + "03.03-03.03   03.05-03.05\r"), std::string::npos) << ls[ap];
+  EXPECT_EQ(ls[ap + 1], std::string(43, ' ') + "03.10-03.10   03.12-03.12\r");
+  EXPECT_EQ(ls[ap + 2], std::string(43, ' ') + "03.17-03.17\r");
+  EXPECT_NE(line_with(s, "Prémium").find("   20000"), std::string::npos) << s;
+  EXPECT_EQ(line_with(s, "199998"), "") << "an uncertified payment is not on the slip";
+  const std::string bank = line_with(s, "Banki átutalás:");
+  ASSERT_FALSE(bank.empty()) << s;
+  const double net = std::stod(bank.substr(bank.rfind(' ') + 1));
+  EXPECT_EQ(line_with(s, "Összes átutalás"), "  Összes átutalás" + std::string(13, ' ') + xbase::padl(figure(net + 10000), 8) + "\r")
+      << s;
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\f'), 1);
+
+  // Enough certified payments to run past row 64: a second page that
+  // starts with the header again.
+  for (int i = 0; i < 8; ++i) payment(1000, "B");
+  s = slip();
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\f'), 2) << s;
+  const std::string second = s.substr(s.find('\f'));
+  EXPECT_NE(second.find("BÉRLAP 2025.03."), std::string::npos) << second;
+  EXPECT_NE(second.find("Összes átutalás"), std::string::npos) << second;
+}
+
+}  // namespace
