@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/hungord.h"
 #include "codes/tables.h"
 #include "dbf/table.h"
 #include "payroll/monthly_entry.h"
@@ -96,11 +97,8 @@ bool income_kind(std::string_view fogvisz) {
   return f == "8" || f == "V" || partner_kind(f);
 }
 
-std::string month_shown() {
-  std::string fho = trim(payroll::run_text("FHO"));
-  if (fho.empty()) fho = trim(payroll::run_text("HO"));
-  return fho;
-}
+// The slip's month is its record's own, whatever month a report chose last.
+std::string month_shown() { return text("HONAP"); }
 
 // ---- the page --------------------------------------------------------------------
 
@@ -818,8 +816,27 @@ bool all_payslips() {
 
 }  // namespace
 
+bool NEVKERES() {
+  dbf::Table* d = alias("dolgozo");
+  const std::string wanted = codes::HUNGORD(xbase::alltrim(ui::named_text("KERESNEV")));
+  if (d == nullptr || wanted.empty()) return false;
+  std::uint32_t best = 0;
+  std::string best_key;
+  for (dbf::Status st = d->go_top(); st == dbf::Status::kOk && !d->eof(); st = d->skip(1)) {
+    if (d->deleted()) continue;
+    const std::string key = codes::HUNGORD(emp("NEV"));
+    if (key.compare(0, wanted.size(), wanted) == 0 && (best == 0 || key < best_key)) {
+      best = d->recno();
+      best_key = key;
+    }
+  }
+  if (best != 0) d->go_to(best);
+  return best != 0;
+}
+
 void register_payslip_operations() {
   ui::register_operation("BERLAP1", [] { return BERLAP1(); });
+  if (!ui::has_operation("NEVKERES")) ui::register_operation("NEVKERES", [] { return NEVKERES(); });
   ui::register_operation("BERLAPOK", [] { return all_payslips(); });
 }
 

@@ -50,8 +50,14 @@ bool BERLAP1();
 // False with a message (UTF-8) in *error when the file cannot be written.
 bool write_payslips(const std::string& path, const std::string& only_szemszam, int* count, std::string* error);
 
-// Registers BERLAP1 and BERLAPOK (every payslip of the month into one
-// print file, after the destination question).
+// Makes current in dolgozo (within its filter) the employee whose name
+// begins with the named value KERESNEV, the first of them in Hungarian
+// collation; false when there is none.
+bool NEVKERES();
+
+// Registers BERLAP1, NEVKERES (unless another part has) and BERLAPOK
+// (every payslip of the month into one print file, after the destination
+// question).
 void register_payslip_operations();
 
 }  // namespace print

@@ -57,7 +57,9 @@ After one_payslip() {
 }
 
 After payslips() {
-  const bool frames = named_flag("IKRS");
+  // The attendance tables of a working-time frame feed the slip's calendar
+  // block; until they are kept, the payslips print without it.
+  const bool frames = named_flag("IKRS") && has_operation("IKJELNYIT");
   const bool performance = named_flag("CTELJ");
   if (frames && !run_operation("IKJELNYIT")) return After::Stay;
   if (!frames || !performance || run_operation("ETNYIT")) {
