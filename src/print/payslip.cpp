@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "codes/hungord.h"
 #include "codes/tables.h"
+#include "dbf/names.h"
 #include "dbf/table.h"
 #include "payroll/monthly_entry.h"
 #include "payroll/tax.h"
@@ -27,6 +30,7 @@
 namespace print {
 
 using namespace xbase::literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -291,31 +295,60 @@ void hour_kinds(Slip& s, std::size_t first, bool with_letter) {
   }
 }
 
-// The records of the current employee in this year's monthly table of the
+// The records of the current employee in the monthly table `t` of the
 // months `from`..`to` (numbers), summed by `value`.
 template <class F>
-double sum_months(int from, int to, F value) {
-  dbf::Table* t = alias("rendsz");
+double sum_months(dbf::Table& t, int from, int to, F value) {
   double total = 0;
-  if (t == nullptr || from > to) return 0;
+  if (from > to) return 0;
   const std::string who = trim(text("SZEMSZAM"));
-  const std::uint32_t keep = t->recno();
-  const int order = t->order();
-  t->set_order(0);
-  for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof(); st = t->skip(1)) {
-    if (t->deleted() || trim(field_value(t, "SZEMSZAM").str) != who) continue;
-    const int m = std::atoi(field_value(t, "HONAP").str.c_str());
-    if (m >= from && m <= to) total += value();
+  const std::uint32_t keep = t.recno();
+  const int order = t.order();
+  t.set_order(0);
+  for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
+    if (t.deleted() || trim(field_value(&t, "SZEMSZAM").str) != who) continue;
+    const int m = std::atoi(field_value(&t, "HONAP").str.c_str());
+    if (m >= from && m <= to) total += value(t);
   }
-  t->set_order(order);
-  if (keep != 0) t->go_to(keep);
+  t.set_order(order);
+  if (keep != 0) t.go_to(keep);
   return total;
 }
 
-double hours_done() {
-  return num("LEORA") + num("SZIDO") + num("SZABOR") + num("FTAVOR") + num("APAOR") + num("BSZORA") + num("EBORA") +
-         num("FNORA");
+// The previous year's monthly table beside this year's directory, read
+// only; nullptr when it is not there.
+std::unique_ptr<dbf::Table> previous_year_rendsz() {
+  fs::path company(store::dirs().company.empty() ? "." : store::dirs().company);
+  company = company.lexically_normal();
+  if (!company.has_filename()) company = company.parent_path();
+  const std::string path = store::file_in((company.parent_path() / trim(payroll::run_text("ELEV"))).string(),
+                                          "rendsz" + trim(payroll::run_text("EE")) + ".dbf");
+  if (dbf::find_existing(path).empty()) return nullptr;
+  dbf::Status st;
+  std::string error;
+  return dbf::Table::open(dbf::find_existing(path), dbf::OpenOptions{true, true}, &st, &error);
 }
+
+// The earlier months of the working-time frame (IKS - 1 back, into the
+// previous year before January), summed by `value`.
+template <class F>
+double earlier_frame_months(F value) {
+  const int month = std::atoi(text("HONAP").c_str());
+  const int first = month - static_cast<int>(num("IKS")) + 1;
+  double total = 0;
+  if (dbf::Table* t = alias("rendsz")) total += sum_months(*t, std::max(first, 1), month - 1, value);
+  if (first < 1)
+    if (auto prev = previous_year_rendsz()) total += sum_months(*prev, first + 12, 12, value);
+  return total;
+}
+
+double hours_done(dbf::Table* t) {
+  double total = 0;
+  for (const char* f : {"LEORA", "SZIDO", "SZABOR", "FTAVOR", "APAOR", "BSZORA", "EBORA", "FNORA"})
+    total += field_value(t, f).num;
+  return total;
+}
+double hours_done() { return hours_done(alias("rendsz")); }
 
 // Leave and sick leave taken before the payroll month, as KISZABSZ gives
 // them for the record's employee.
@@ -344,9 +377,9 @@ void working_time(Slip& s, int wage_row) {
   const Earlier e = earlier_leave();
   const double entitlement = emp_n("EVISZAB") + emp_n("GYSZAB") + emp_n("TANSZAB") + emp_n("ATSZAB") + emp_n("EGYSZAB");
   if (frame_applies()) {
-    const int iks = static_cast<int>(num("IKS")), month = std::atoi(text("HONAP").c_str());
-    const double frame = num("IHORA") + sum_months(month - iks + 1, month - 1, [] { return num("IHORA"); });
-    const double so_far = hours_done() + sum_months(month - iks + 1, month - 1, [] { return hours_done(); });
+    const int iks = static_cast<int>(num("IKS"));
+    const double frame = num("IHORA") + earlier_frame_months([](dbf::Table& t) { return field_value(&t, "IHORA").num; });
+    const double so_far = hours_done() + earlier_frame_months([](dbf::Table& t) { return hours_done(&t); });
     s.f.at(wage_row, 61, std::string("időkeret: "_852) + std::to_string(iks) + "/" + std::to_string(static_cast<int>(num("IKH"))));
     auto pair = [&](std::string l, std::string r) {
       s.row += 1;

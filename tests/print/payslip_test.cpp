@@ -460,3 +460,47 @@ TEST_F(Payslip, PeriodsAndIntraMonthPayments) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a working-time frame the slip adds up the frame's months so far: the
+// frame's hours and the hours done, this month's and February's.
+TEST_F(Payslip, FrameAddsTheEarlierMonthsOfTheFrame) {
+  auto& mv = xbase::Memvars::global();
+  mv.set("HO", Value::text("02"));
+  codes::TOMBOK();
+  calculate(kPlain);
+  mv.set("HO", Value::text("03"));
+  codes::TOMBOK();
+  dbf::Table& t = table("rendsz");
+  const std::pair<const char*, std::vector<std::pair<const char*, double>>> months[] = {
+      {"02", {{"IKS", 1}, {"IKH", 2}, {"IHORA", 160}, {"LEORA", 150}, {"SZABOR", 8}, {"SZIDO", 0}}},
+      {"03", {{"IKS", 2}, {"IKH", 2}, {"IHORA", 168}, {"LEORA", 160}, {"SZABOR", 0}, {"SZIDO", 4}}},
+  };
+  for (const auto& [ho, values] : months) {
+    bool found = false;
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      Value who, mo;
+      t.get(t.field_index("SZEMSZAM"), who);
+      t.get(t.field_index("HONAP"), mo);
+      if (xbase::alltrim(who.str) != kPlain || mo.str != ho) continue;
+      for (const auto& [f, v] : values) ASSERT_EQ(t.put(t.field_index(f), Value::number(v)), dbf::Status::kOk);
+      t.commit();
+      found = true;
+    }
+    ASSERT_TRUE(found) << ho;
+  }
+  ui::set_named_flag("IKRS", true);
+  employee(kPlain);
+  const std::string s = slip();
+  ui::set_named_flag("IKRS", false);
+  EXPECT_NE(s.find("időkeret: 2/2"), std::string::npos) << s;
+  EXPECT_EQ(line_with(s, "aktuális időkeret óra:"),
+            "  aktuális időkeret óra: 328              eddig teljesített óra: 322\r")
+      << s;
+  EXPECT_EQ(line_with(s, "havi teljesített"), "  havi törv. m.rend óra: " + xbase::str(stored("HMNAP") * 8, 3, 0) + "  (" +
+                                                   xbase::str(stored("HMNAP"), 2, 0) + " nap)    havi teljesített  óra: 164\r")
+      << s;
+}
+
+}  // namespace
