@@ -504,3 +504,48 @@ TEST_F(Payslip, FrameAddsTheEarlierMonthsOfTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The relationship decides the heading, the wage line's words, the total's
+// label and the contribution rows.
+TEST_F(Payslip, RelationshipKinds) {
+  employee(kPlain);
+  record(kPlain);
+  const Snapshot calculated = snapshot();
+  const struct {
+    const char* fogvisz;
+    const char* heading;
+    const char* wage;
+    const char* total;
+    const char* contribution;  // a row that must be there
+    bool working_hours;
+  } kinds[] = {
+      {"1", " BÉRLAP 2025.03.", "havibér:   500000", " Össz. béralap:", "Társ.bizt. járulék", true},
+      {"3", "JÖV.LAP 2025.03.", "havi jöv.:  500000", " Össz.alap:", "Társ.bizt. járulék", true},
+      {"8", "JÖV.LAP 2025.03.", "havibér:   500000", " Össz.alap:", "Pénz.eb.járulék", false},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.fogvisz);
+    txt("dolgozo", "FOGVISZ", k.fogvisz);
+    const std::string s = slip();
+    EXPECT_NE(s.find(k.heading), std::string::npos) << s;
+    EXPECT_NE(s.find(k.wage), std::string::npos) << s;
+    EXPECT_FALSE(line_with(s, k.total).empty()) << s;
+    EXPECT_FALSE(line_with(s, k.contribution).empty()) << s;
+    EXPECT_EQ(s.find("óra/nap") != std::string::npos, k.working_hours) << s;
+  }
+  restore(calculated);
+}
+
+// The wage base from the entry screen's values: the same sum over the
+// named values with the prefix.
+TEST_F(Payslip, WageBaseOfTheBuffer) {
+  auto& mv = xbase::Memvars::global();
+  const std::pair<const char*, double> values[] = {{"BREND", 500000}, {"HALLGJOV", 7000}, {"BSZABSAG", 11000}, {"TAPPENZ", 13000},
+                                                   {"TGYS", 17000},   {"GYED", 19000},    {"SZDIJ", 2300},    {"EKHOALAP", 29000}};
+  for (const auto& [f, v] : values) mv.set(std::string("X") + f, Value::number(v));
+  EXPECT_EQ(print::BERALAP("X"), 500000 + 7000 - 11000 - 13000 - 17000 - 19000 + 2300 + 29000);
+}
+
+}  // namespace
