@@ -67,12 +67,21 @@ std::string amount(double v, int width, bool blank_zero = false) {
   if (blank_zero && std::fabs(v) < 0.5) return std::string(static_cast<std::size_t>(width), ' ');
   return xbase::str(xbase::round_half_away(v, 0), width, 0);
 }
-// One decimal with a decimal comma ("8,0").
+// One decimal ("8.0").
 std::string decimal(double v, int width, bool blank_zero = false) {
   if (blank_zero && std::fabs(v) < 0.05) return std::string(static_cast<std::size_t>(width), ' ');
-  std::string s = xbase::str(v, width, 1);
+  return xbase::str(v, width, 1);
+}
+// The hourly wage is the one figure shown with a decimal comma ("2875,5").
+std::string with_comma(double v, int width) {
+  std::string s = decimal(v, width);
   std::replace(s.begin(), s.end(), '.', ',');
   return s;
+}
+// A contribution rate in `width` digits, with its decimal when it has one.
+std::string rate(double v, int width) {
+  if (std::fabs(v - std::round(v)) < 0.005) return amount(v, width);
+  return decimal(v, width + 2);
 }
 // Days: whole days in `width`, a half day with its decimal.
 std::string days(double v, int width) {
@@ -528,10 +537,10 @@ void charges(Columns& c, Sums& s) {
     allowance_row(c, num("NYJARA") + num("GYEDNYUG"), num("CSJKN") + num("CSJKG"));
   }
   if (fogvisz == "8") {
-    c.add_left(charge_row(std::string("Term.eb.járulék "_852) + decimal(payroll::run_num("KBTEJ"), 3) + "%:", num("TEBJAR")));
+    c.add_left(charge_row(std::string("Term.eb.járulék "_852) + rate(payroll::run_num("KBTEJ"), 1) + "%:", num("TEBJAR")));
     c.beside_last(std::string("T.ebizt.jár:"_852) + amount(num("TEBALAP"), 8));
     allowance_row(c, num("TEBJAR"), num("CSJKT"));
-    c.add_left(charge_row(std::string("Pénz.eb.járulék "_852) + decimal(payroll::run_num("KBPEJ"), 3) + "%:", num("PEBJAR")));
+    c.add_left(charge_row(std::string("Pénz.eb.járulék "_852) + trim(rate(payroll::run_num("KBPEJ"), 1)) + "%:", num("PEBJAR")));
     c.beside_last(std::string("P.ebizt.jár:"_852) + amount(num("PEBALAP"), 8));
     allowance_row(c, num("PEBJAR"), num("CSJKP"));
   } else {
@@ -681,7 +690,7 @@ bool BERLAP(PrintFile& f) {
   if (emp_n("HAVIBER") != 0)
     wage = std::string(partner_kind(fogvisz) ? std::string("havi jöv.: "_852) : std::string("havibér:  "_852)) + amount(emp_n("HAVIBER"), 7);
   else if (emp_n("ORABER") != 0)
-    wage = std::string("órabér:    "_852) + decimal(emp_n("ORABER"), 6);
+    wage = std::string("órabér:    "_852) + with_comma(emp_n("ORABER"), 6);
   if (!wage.empty()) s.at(2, wage);
   if (!in_set(fogvisz, payroll::run_text("NKMIDO")))
     s.at(2 + static_cast<int>(wage.size()) + 10, std::string("munkaidő: "_852) + decimal(emp_n("MIDO"), 4) + std::string(" óra/nap"_852));
