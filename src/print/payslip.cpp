@@ -212,6 +212,16 @@ std::vector<std::string> IGAZOLNYOM() {
     top(std::string("Bkj adó+szha:"_852) + amount(ese("BKJALAP"), 8) + "   " + amount(ese("BKJADO") + ese("BKJSZHA"), 8));
   if (ese("EMJALAP") + ese("EMJADO") + ese("EMJSZHA") != 0)
     top(std::string("Emj adó+szha:"_852) + amount(ese("EMJALAP"), 8) + "   " + amount(ese("EMJADO") + ese("EMJSZHA"), 8));
+  // Simplified employment: its public charge over the days of its period.
+  const std::int32_t from = field_value(alias("eseti"), "ETBKEZD").date, to = field_value(alias("eseti"), "ETBVEG").date;
+  if (ese("EFOKOZT") != 0) {
+    const int days = trim(emp("FOGVISZ")) == "N" && from != 0 && to >= from ? to - from + 1 : 0;
+    std::string item = emp("EFOJ") + " E.szhado:  " + amount(days, 2) + " nap  " + amount(ese("EFOKOZT"), 8);
+    if (trim(ese_text("EKV")) == "I") item += std::string("középfokú v:  "_852) + amount(days, 2) + " nap  ";
+    top(std::move(item));
+  }
+  if (from != 0)
+    top(std::string(ese("EFOKOZT") != 0 ? "Efo" : "Eb.") + std::string(" idő:  "_852) + xbase::dtoc(from) + "-" + xbase::dtoc(to));
   std::vector<std::string> out{std::string(58, ' ') + std::string("alap    járulék"_852)};
   for (std::size_t i = 0; i < right.size(); ++i) {
     const std::string lt = i < left.size() ? left[i] : std::string();

@@ -549,3 +549,32 @@ TEST_F(Payslip, WageBaseOfTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The amount block of a simplified-employment payment: its public charge
+// over the days of its period, and the period.
+TEST_F(Payslip, SimplifiedEmploymentAmountBlock) {
+  employee(kPlain);
+  txt("dolgozo", "FOGVISZ", "N");
+  txt("dolgozo", "EFOJ", "06");
+  dbf::Table& e = table("eseti");
+  ASSERT_EQ(e.append_blank(), dbf::Status::kOk);
+  e.put(e.field_index("SZEMSZAM"), Value::text(kPlain));
+  e.put(e.field_index("HONAP"), Value::text("03"));
+  e.put(e.field_index("ESETI"), Value::number(36000));
+  e.put(e.field_index("ESEKIFIZ"), Value::number(36000));
+  e.put(e.field_index("KIFMOD"), Value::text("1"));
+  e.put(e.field_index("EFOKOZT"), Value::number(3000));
+  e.put(e.field_index("EKV"), Value::text("I"));
+  e.put(e.field_index("ETBKEZD"), Value::day(xbase::make_date(2025, 3, 3)));
+  e.put(e.field_index("ETBVEG"), Value::day(xbase::make_date(2025, 3, 5)));
+  std::vector<std::string> block = print::IGAZOLNYOM();
+  for (std::string& l : block) l = xbase::cp852_to_utf8(l);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(block[1], std::string(28, ' ') + "   36000    Sz.h. adó:         0          0");
+  EXPECT_EQ(block[2], "Pénztári kifizetendő:          36000    06 E.szhado:   3 nap      3000középfokú v:   3 nap");
+  EXPECT_EQ(block[3], std::string(40, ' ') + "Efo idő:  2025.03.03-2025.03.05");
+}
+
+}  // namespace
