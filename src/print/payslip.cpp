@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -788,19 +789,24 @@ bool print_payslip_of_current_record() {
 
 namespace {
 
-// The records of the current employee in month HO, in table order.
-std::vector<std::uint32_t> records_of_month(const std::string& who) {
-  std::vector<std::uint32_t> out;
+// The records of month HO by personal number, each employee's in table
+// order: one pass over the monthly table however many slips follow.
+std::map<std::string, std::vector<std::uint32_t>> records_of_month() {
+  std::map<std::string, std::vector<std::uint32_t>> out;
   dbf::Table* t = alias("rendsz");
   if (t == nullptr) return out;
   const std::string ho = xbase::padr(trim(payroll::run_text("HO")), 2);
   const int order = t->order();
   t->set_order(0);
   for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof(); st = t->skip(1))
-    if (!t->deleted() && trim(field_value(t, "SZEMSZAM").str) == who && field_value(t, "HONAP").str == ho)
-      out.push_back(t->recno());
+    if (!t->deleted() && field_value(t, "HONAP").str == ho) out[trim(field_value(t, "SZEMSZAM").str)].push_back(t->recno());
   t->set_order(order);
   return out;
+}
+std::vector<std::uint32_t> records_of_month(const std::string& who) {
+  auto all = records_of_month();
+  const auto it = all.find(who);
+  return it == all.end() ? std::vector<std::uint32_t>() : it->second;
 }
 
 }  // namespace
@@ -837,9 +843,12 @@ bool write_payslips(const std::string& path, const std::string& only_szemszam, i
   std::vector<std::uint32_t> staff;
   for (dbf::Status st = d->go_top(); st == dbf::Status::kOk && !d->eof(); st = d->skip(1))
     if (!d->deleted() && (only_szemszam.empty() || trim(emp("SZEMSZAM")) == only_szemszam)) staff.push_back(d->recno());
+  const auto months = records_of_month();
   for (std::uint32_t e : staff) {
     d->go_to(e);
-    for (std::uint32_t r : records_of_month(trim(emp("SZEMSZAM")))) {
+    const auto it = months.find(trim(emp("SZEMSZAM")));
+    if (it == months.end()) continue;
+    for (std::uint32_t r : it->second) {
       t->go_to(r);
       if (BERLAP(f)) ++*count;
     }
