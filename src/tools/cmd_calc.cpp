@@ -38,6 +38,7 @@
 #include "payroll/tax.h"
 #include "store/buffer.h"
 #include "store/session.h"
+#include "tools/batch_company.h"
 #include "tools/command.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
@@ -59,7 +60,6 @@ struct Stopped {};
 
 std::string current;  // the employee whose messages are being shown
 
-void say(std::ostream& os, std::string_view cp852) { os << tools::to_terminal(cp852); }
 
 // ---- the input ---------------------------------------------------------------------
 
@@ -296,30 +296,15 @@ bool calculate(const Inputs* inputs) {
 }
 
 int run(const Args& a) {
-  const int m = std::atoi(a.month.c_str());
-  if (a.month.size() != 2 || m < 1 || m > 12) {
+  if (!tools::valid_month(a.month)) {
     std::cerr << "berctl calc: --month must be 01 to 12\n";
     return 1;
   }
-  store::set_message_handler([](int, std::string_view t) {
-    std::cerr << (current.empty() ? "" : current + ": ");
-    say(std::cerr, t);
-    std::cerr << "\n";
-  });
-  store::set_status_handler({});
-  store::set_key_poll({});
-  std::string error;
-  if (!app::open_company_for_batch(a.where, a.year, &error)) {
-    std::cerr << "berctl calc: ";
-    say(std::cerr, error);
-    std::cerr << "\n";
+  if (!tools::open_batch_company("berctl calc", a.where, a.year,
+                                 [] { return current.empty() ? std::string() : current + ": "; }))
     return 1;
-  }
-  app::set_setting_defaults();
-  app::load_settings(store::dirs().common);
-  xbase::Memvars::global().set("HO", xbase::Value::text(a.month));
-  codes::TOMBOK();
-  codes::ASZOBE();  // the return rows the tax modes are read from
+  tools::set_payroll_month(a.month);
+  std::string error;
   store::set_quit_handler([] { throw Stopped{}; });
 
   std::map<std::string, Inputs> inputs;

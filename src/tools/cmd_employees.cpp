@@ -25,6 +25,7 @@
 #include "store/buffer.h"
 #include "store/messages.h"
 #include "store/session.h"
+#include "tools/batch_company.h"
 #include "tools/command.h"
 #include "tools/install/table_writer.h"
 #include "xbase/codepage.h"
@@ -138,22 +139,7 @@ std::string cell_of(const dbf::Field& f, const xbase::Value& v) {
 
 void say(std::ostream& os, std::string_view cp852_or_ascii) { os << to_utf8(cp852_or_ascii); }
 
-bool open_company(const Args& a) {
-  store::set_message_handler([](int, std::string_view t) {
-    say(std::cerr, t);
-    std::cerr << "\n";
-  });
-  store::set_status_handler({});
-  store::set_key_poll({});
-  std::string error;
-  if (!app::open_company_for_batch(a.where, a.year, &error)) {
-    std::cerr << "berctl employees: ";
-    say(std::cerr, error);
-    std::cerr << "\n";
-    return false;
-  }
-  return true;
-}
+bool open_company(const Args& a) { return tools::open_batch_company("berctl employees", a.where, a.year); }
 
 dbf::Table* employees() { return store::areas().find_alias("dolgozo"); }
 

@@ -17,6 +17,7 @@
 #include "print/pdf.h"
 #include "store/messages.h"
 #include "store/session.h"
+#include "tools/batch_company.h"
 #include "tools/command.h"
 #include "xbase/memvar.h"
 
@@ -37,25 +38,13 @@ struct PayslipArgs {
 };
 
 int run_payslips(const PayslipArgs& a) {
-  const int m = std::atoi(a.month.c_str());
-  if (a.month.size() != 2 || m < 1 || m > 12) {
+  if (!tools::valid_month(a.month)) {
     std::cerr << "berctl print payslips: --month must be 01 to 12\n";
     return 1;
   }
-  store::set_message_handler([](int, std::string_view t) { std::cerr << tools::to_terminal(t) << "\n"; });
-  store::set_status_handler({});
-  store::set_key_poll({});
+  if (!tools::open_batch_company("berctl print payslips", a.where, a.year)) return 1;
+  tools::set_payroll_month(a.month);
   std::string error;
-  if (!app::open_company_for_batch(a.where, a.year, &error)) {
-    std::cerr << "berctl print payslips: " << tools::to_terminal(error) << "\n";
-    return 1;
-  }
-  app::set_setting_defaults();
-  app::load_settings(store::dirs().common);
-  xbase::Memvars::global().set("HO", xbase::Value::text(a.month));
-  xbase::Memvars::global().set("FHO", xbase::Value::text(a.month));
-  codes::TOMBOK();
-  codes::ASZOBE();  // the pay titles' tax modes decide where a supplement is listed
 
   const std::string prn = print::without_extension(a.pdf) + ".prn";
   int count = 0;
