@@ -519,6 +519,9 @@ bool EntryScreen::choose_employee(std::string* ah) {
 
 EntryScreen::Choice EntryScreen::one_record() {
   ui::FRAME();
+  // The page is dense: figures read better on a plain ground than over the
+  // desktop pattern the frame leaves inside.
+  ui::console().screen().fill(1, 1, 27, term::Screen::kCols - 2, ' ', attr_of("SZINK"));
   page_ = build_page();
   draw_labels(page_);
   ui::set_named_int("MFEL", 1);
