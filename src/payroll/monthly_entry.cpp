@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -214,8 +215,11 @@ void copy_from_employee(std::string_view to, std::string_view from) {
   }
 }
 
-// Whether the employee has a working-time frame schedule of the month.
-bool has_frame_schedule() {
+// The hours the employee's working-time frame schedules for the payroll
+// month: the day entries of its "IB" record that end in a digit (" P" rest
+// day, " -" outside the frame and the like count nothing). False when the
+// month has no schedule.
+bool frame_scheduled_hours(double* hours) {
   RunTable k("idoker", "idoker", false);
   dbf::Table* t = k.get();
   if (!t) return false;
@@ -224,7 +228,17 @@ bool has_frame_schedule() {
   bool found = false;
   for (std::uint32_t r : employee_rows(*t, buf_text("SZEMSZAM"), "")) {
     t->go_to(r);
-    if (trimmed(rec_text(*t, "IKEV")) == year && rec_text(*t, "IKHO") == ho) found = true;
+    if (trimmed(rec_text(*t, "IKEV")) != year || rec_text(*t, "IKHO") != ho) continue;
+    if (t->field_index("IT") >= 0 && trimmed(rec_text(*t, "IT")) == "IK") continue;  // the start times
+    found = true;
+    *hours = 0;
+    for (int day = 1; day <= 31; ++day) {
+      char f[4];
+      std::snprintf(f, sizeof f, "N%02d", day);
+      const std::string e = trimmed(rec_text(*t, f));
+      if (!e.empty() && e.back() >= '0' && e.back() <= '9') *hours += std::atof(e.c_str());
+    }
+    break;
   }
   if (keep != 0) t->go_to(keep);
   return found;
@@ -242,15 +256,18 @@ void propose_days() {
     buf_set("LENAP", cal.havinap);
     buf_set("FIZUNN", 0);
   } else if (time_frame_employee()) {
-    // The days from a frame's schedule and the attendance transfer are not
-    // built: with a schedule the clerk is told so and enters the days, as
-    // without one.
-    if (has_frame_schedule())
+    // The month's days are the scheduled hours in days of the employee's
+    // daily working time. The attendance transfer that would then fill the
+    // days worked is not built: the clerk is told so and enters them.
+    double hours = 0;
+    if (frame_scheduled_hours(&hours)) {
+      buf_set("HMNAP", emp_num("MIDO") == 0 ? 0 : xbase::round_half_away(hours / emp_num("MIDO"), 0));
       store::message(std::string("Ez a funkció még nem érhető el."_852) + " " +
-                     std::string("Időkeret beosztás és jelenlét átvétele"_852));
-    else
+                     std::string("Jelenlét átvétele"_852));
+    } else {
       store::message("Nincs időkeret beosztás rögzítve!"_852);
-    buf_set("HMNAP", cal.havinap - cal.fizunn);
+      buf_set("HMNAP", cal.havinap - cal.fizunn);
+    }
     buf_set("LENAP", 0);
     buf_set("FIZUNN", 0);
   } else {

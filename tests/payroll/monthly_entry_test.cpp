@@ -323,6 +323,45 @@ TEST_F(MonthlyEntry, TimeFrameEmployeeWithoutScheduleEntersTheDays) {
   EXPECT_EQ(x("FIZUNN"), 0);
 }
 
+TEST_F(MonthlyEntry, TimeFrameEmployeeGetsTheScheduledHoursInDays) {
+  xbase::Memvars::global().set("IKRS", Value::logical(true));
+  employee(kOneChild);
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("IK"), Value::text("03")); }));
+  {
+    // The March schedule: 20 days of 8 hours and one of 4, rest days and a
+    // day outside the frame; its start-time record ("IK") holds hours too,
+    // which are not scheduled hours.
+    dbf::Status st;
+    std::string error;
+    auto k = dbf::Table::open(store::file_in(company, "idoker25.dbf"), dbf::OpenOptions{true, false}, &st, &error);
+    ASSERT_TRUE(k) << error;
+    ASSERT_EQ(k->open_index(store::file_in(company, "idok25.ntx"), &error), dbf::Status::kOk) << error;
+    for (const char* it : {"IB", "IK"}) {
+      ASSERT_EQ(k->append_blank(), dbf::Status::kOk);
+      k->put(k->field_index("SZEMSZAM"), Value::text(kOneChild));
+      k->put(k->field_index("IKEV"), Value::text("2025"));
+      k->put(k->field_index("IKHO"), Value::text("03"));
+      k->put(k->field_index("IT"), Value::text(it));
+      for (int day = 1; day <= 31; ++day) {
+        char f[4];
+        std::snprintf(f, sizeof f, "N%02d", day);
+        const char* e = std::string_view(it) == "IK" ? " 6" : day <= 20 ? " 8" : day == 21 ? " 4" : day == 31 ? " -" : " P";
+        k->put(k->field_index(f), Value::text(e));
+      }
+      ASSERT_EQ(k->commit(), dbf::Status::kOk);
+    }
+  }
+  messages.clear();
+  open(kOneChild);
+  // 20 x 8 + 4 = 164 hours in days of 8 hours: 20.5, rounded to 21; the
+  // days worked come from the attendance, which is not taken over yet.
+  EXPECT_EQ(x("HMNAP"), 21);
+  EXPECT_EQ(x("LENAP"), 0);
+  EXPECT_EQ(x("FIZUNN"), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages.front().find("Ez a funkció még nem érhető el."_852), std::string::npos);
+}
+
 TEST_F(MonthlyEntry, RecordKindsOfThisEntry) {
   const struct {
     const char* ah;
