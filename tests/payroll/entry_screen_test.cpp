@@ -141,22 +141,23 @@ class EntryScreenDemo : public ::testing::Test {
 // ordinary kind.
 const std::string kChoose = "{Enter}{Enter}Vincze{Enter}{Enter}{Enter}";
 // The period and the month's 21 working days kept; 18 days worked; 3 days
-// of sick leave (the demo employee has no yearly sick leave entered: the
-// warning is answered); on through the benefit days to BTLAN, where the
-// days and the absence periods differ: the warning, then the absence
-// editor, where "BS" from 03.03 to 03.05 is typed in.
+// of sick leave, within the employee's 15 days a year.
+const std::string kThreeSickDays = "{Enter*3}18{Enter}{Enter*8}3{Enter}";
+// On through the benefit days to BTLAN, where the days and the absence
+// periods differ: the warning, then the absence editor, where "BS" from
+// 03.03 to 03.05 is typed in.
+const std::string kAbsence = "{Enter*5}{Enter}{Wait}BS{Enter}0303{Enter}0305{Enter}{Esc}";
+const std::string kSickDays = kThreeSickDays + kAbsence;
 // The same employee's record opened again: the calculation runs through
-// once and warns about the sick leave, PgDn takes the page to "Jó:" and the
-// warning comes again.
-const std::string kReopen = kChoose + "{Enter}{Wait}{PgDn}{Enter}{Wait}";
-const std::string kSickDays =
-    "{Enter*3}18{Enter}{Enter*8}3{Enter}{Enter}{Wait}{Enter*4}{Enter}{Enter}{Wait}BS{Enter}0303{Enter}0305{Enter}{Esc}";
+// once without a word, and PgDn takes the page to "Jó:".
+const std::string kReopen = kChoose + "{PgDn}";
 
 TEST_F(EntryScreenDemo, MarchWithSickDaysAndASupplementIsStoredAndReopensWithTheSameFigures) {
   // The sick days; on through the hours and the pay items to the first
   // free supplement slot: 231 (bonus) 50000; PgDn for the rest; "Igen".
   run(kChoose + kSickDays + "{Enter*20}23150000{Enter}{PgDn}I{Esc}");
   ASSERT_TRUE(showed("Felvitel")) << screens.back();
+  EXPECT_FALSE(showed("A betegszabadság már több mint")) << last_with("betegszabads");
   const std::vector<std::string> fields = {"AH",  "HMNAP",    "LENAP",  "BSZ",   "POT1",  "POTLEK1", "BSZABSAG",
                                            "BREND", "TBJAR", "ELOLEG", "SZHADO", "KIFIZ", "SZFDAT"};
   auto stored = rows("rendsz", fields);
@@ -197,6 +198,37 @@ TEST_F(EntryScreenDemo, MarchWithSickDaysAndASupplementIsStoredAndReopensWithThe
     EXPECT_NE(reopened.find(r.at(f)), std::string::npos) << f;
   for (int row = 9; row <= 22; ++row) EXPECT_EQ(row_of(reopened, row), row_of(entered, row)) << "row " << row;
   EXPECT_EQ(rows("rendsz", fields), stored);
+}
+
+TEST_F(EntryScreenDemo, SickDaysBeyondTheYearsEntitlementWarnOnThePage) {
+  // Vincze Ágnes with 2 days of sick leave a year instead of 15: the 3
+  // days typed are one too many; with 3 a year they are just within.
+  dbf::WorkAreas& wa = store::areas();
+  const int area = wa.current();
+  ASSERT_NE(wa.area_of("dolgozo"), 0);
+  const std::string warning = "A betegszabadság már több mint   2    3";
+  for (const int yearly : {2, 3}) {
+    SCOPED_TRACE(yearly);
+    wa.select("dolgozo");
+    dbf::Table& t = *wa.table(wa.current());
+    bool found = false;
+    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      xbase::Value who;
+      t.get(t.field_index("SZEMSZAM"), who);
+      if ((found = xbase::alltrim(who.str) == kEmployee)) break;
+    }
+    const bool written = found && store::write_locked([&](dbf::Table& d) {
+      d.put(d.field_index("EVBSZ"), xbase::Value::number(yearly));
+    });
+    wa.select(area);
+    ASSERT_TRUE(written);
+    // The warning takes a key of its own; the page goes on after it.
+    run(kChoose + kThreeSickDays + (yearly < 3 ? "{Enter}{Wait}" : "") + kAbsence + "{PgDn}V{Esc}");
+    EXPECT_EQ(showed("A betegszabadság már több mint"), yearly < 3) << last_with("betegszabads");
+    if (yearly < 3) EXPECT_TRUE(showed(warning)) << last_with("betegszabads");
+    EXPECT_TRUE(showed("Jó:"));
+    EXPECT_TRUE(rows("rendsz", {"AH"}).empty());
+  }
 }
 
 TEST_F(EntryScreenDemo, BackOnANewRecordLeavesNeitherRecordNorAbsences) {
