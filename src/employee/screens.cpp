@@ -1,6 +1,7 @@
 #include "employee/screens.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "codes/hungord.h"
@@ -443,6 +444,28 @@ store::DeletionCheck deletion() {
 
 void run_hot(const char* operation) { ui::run_operation(operation); }
 
+// "Lap": the employee's payslips of a month asked for, to the printer. The
+// payroll month is lent to the payslip and given back afterwards.
+void payslips_of_a_month() {
+  const std::string ho = ui::named_text("HO");
+  ui::console().screen().fill(29, 0, 29, term::Screen::kCols - 1, ' ', term::make_attr(7, 0));
+  bool escaped = false;
+  const std::string typed(xbase::alltrim(ui::ACCEPTAT(29, 1, 2, "hó:"_852, ho, &escaped)));
+  if (escaped) return;
+  const std::string month = typed.size() == 1 ? "0" + typed : typed;
+  if (month.size() != 2 || month < "01" || month > "12" || !std::isdigit(static_cast<unsigned char>(month[0])) ||
+      !std::isdigit(static_cast<unsigned char>(month[1]))) {
+    ui::ALU("Hibás hónap!"_852);
+    return;
+  }
+  ui::set_named_text("HO", month);
+  ui::set_named_flag("ANYOM", true);
+  ui::set_named_flag("KEPRE", false);
+  ui::set_named_flag("PDFBE", false);
+  ui::run_operation("BERLAP1");
+  ui::set_named_text("HO", ho);
+}
+
 void register_subject() {
   store::Subject s;
   s.table_row = kEmployees;
@@ -466,7 +489,7 @@ void register_subject() {
       {std::string("Nyomtatás"_852), {}, [] { run_hot("KIIR"); }},
       {std::string("Bérkarton"_852), {}, [] { run_hot("BERKARTON"); }},
       {"Hozott", {}, [] { run_hot("HOZBE"); }},
-      {"Lap", {}, [] { run_hot("BERLAP1"); }},
+      {"Lap", {}, [] { payslips_of_a_month(); }},
   };
   auto hot = [](term::Key k, int page, bool entry, bool browse, bool modify, std::function<void()> a) {
     store::HotKey h;

@@ -24,6 +24,7 @@
 #include "term/console.h"
 #include "term/headless.h"
 #include "ui/form.h"
+#include "ui/named_values.h"
 #include "ui/session.h"
 #include "ui/table_list.h"
 #include "xbase/codepage.h"
@@ -494,3 +495,42 @@ TEST_F(EmployeeScreens, F8OnPageTwoShowsLeaveTakenInEarlierMonths) {
   EXPECT_TRUE(showed("03. hónapig kivett szabadság:   4.0 nap"));
   EXPECT_TRUE(showed("betegszabadság:                2.0 nap"));
 }
+
+namespace {
+
+TEST_F(EmployeeScreens, LapPrintsTheChosenMonthsPayslipsAndKeepsThePayrollMonth) {
+  dbf::Table& t = employees();
+  ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
+  t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna")));
+  t.put(t.field_index("SZEMSZAM"), Value::text("18503121234"));
+  t.commit();
+  struct Seen {
+    std::string ho;
+    bool printer = false, screen = true, pdf = true;
+    int calls = 0;
+  };
+  static Seen seen;
+  seen = {};
+  ui::register_operation("BERLAP1", [] {
+    ++seen.calls;
+    seen.ho = ui::named_text("HO");
+    seen.printer = ui::named_flag("ANYOM");
+    seen.screen = ui::named_flag("KEPRE");
+    seen.pdf = ui::named_flag("PDFBE");
+    return true;
+  });
+  // "Lap" is the eighth choice of the bottom line; "4" is April.
+  run("{Enter}kov{Enter}{Enter}{Right*7}{Enter}4{Enter}{Esc}{Esc}", store::KERESES);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.ho, "04");
+  EXPECT_TRUE(seen.printer);
+  EXPECT_FALSE(seen.screen);
+  EXPECT_FALSE(seen.pdf);
+  EXPECT_EQ(ui::named_text("HO"), "03");  // the payroll month is given back
+  // A month that does not exist prints nothing.
+  run("{Enter}kov{Enter}{Enter}{Right*7}{Enter}13{Wait}{Enter}{Esc}{Esc}", store::KERESES);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_TRUE(showed("Hibás hónap!"));
+}
+
+}  // namespace
