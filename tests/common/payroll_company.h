@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../common/run_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "codes/loaders.h"
@@ -18,6 +19,19 @@
 #include "xbase/memvar.h"
 
 namespace testing_support {
+
+// A fresh demo suite (berctl init-demo) in a new temporary directory named
+// after `stem`; *root is that directory, and the answer is the demo
+// company's year directory.
+inline ::testing::AssertionResult make_demo_suite(const std::string& stem, std::string* root, std::string* company) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) return ::testing::AssertionFailure() << "no temporary directory";
+  *root = tmpl;
+  const auto made = berctl("init-demo " + *root);
+  if (made.status != 0) return ::testing::AssertionFailure() << made.out;
+  *company = *root + "/ORVANEK/BER/DEMO/2025";
+  return ::testing::AssertionSuccess();
+}
 
 inline ::testing::AssertionResult open_payroll_company(const std::string& drive, const std::string& year_dir,
                                                         const char* ho) {

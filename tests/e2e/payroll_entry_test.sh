@@ -8,19 +8,7 @@ BER=$2
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 . "$(dirname "$0")/tmux_harness.sh"
 
-ROOT="$E2E_DIR/drive"
-YEAR="$ROOT/ORVANEK/BER/DEMO/2025"
-mkdir -p "$ROOT"
-"$BERCTL" init-demo "$ROOT" >/dev/null || e2e_fail "berctl init-demo failed"
-printf '#!/bin/sh\ncd "%s" && BER_DRIVE="%s" exec "%s" "$@"\n' "$YEAR" "$ROOT" "$BER" >"$E2E_DIR/run-ber"
-chmod +x "$E2E_DIR/run-ber"
-e2e_start 96 30 "$E2E_DIR/run-ber" 00101 2025
-e2e_wait_for "A feldolgozás dátuma:"
-e2e_key Enter
-e2e_wait_for "Mely havi feldolgozás:"
-e2e_type "03"
-e2e_key Enter
-e2e_wait_for "Törzsadatok"
+e2e_demo_main_menu "$BERCTL" "$BER" 03
 
 # Bérelszámolás, Bérszámfejtés; all paying units; "Számfejtés".
 e2e_key Right Right Right Enter

@@ -56,6 +56,25 @@ e2e_start() {
   e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows" >/dev/null 2>&1 || true
 }
 
+# A demo suite under $E2E_DIR/drive and the program started on it at 96x30,
+# taken past the start questions into the main menu of month $3.
+# Sets ROOT and YEAR (the demo company's year directory).
+e2e_demo_main_menu() {
+  ROOT="$E2E_DIR/drive"
+  YEAR="$ROOT/ORVANEK/BER/DEMO/2025"
+  mkdir -p "$ROOT"
+  "$1" init-demo "$ROOT" >/dev/null || e2e_fail "berctl init-demo failed"
+  printf '#!/bin/sh\ncd "%s" && BER_DRIVE="%s" exec "%s" "$@"\n' "$YEAR" "$ROOT" "$2" >"$E2E_DIR/run-ber"
+  chmod +x "$E2E_DIR/run-ber"
+  e2e_start 96 30 "$E2E_DIR/run-ber" 00101 2025
+  e2e_wait_for "A feldolgozás dátuma:"
+  e2e_key Enter
+  e2e_wait_for "Mely havi feldolgozás:"
+  e2e_type "$3"
+  e2e_key Enter
+  e2e_wait_for "Törzsadatok"
+}
+
 e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"; }
 e2e_key() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
 e2e_bytes() { e2e_tmux send-keys -t "$E2E_SESSION" -H "$@"; }

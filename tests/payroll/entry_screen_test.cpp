@@ -43,12 +43,8 @@ constexpr const char* kEmployee = "27006182685";
 class EntryScreenDemo : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "entry-screen-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    const auto made = testing_support::berctl("init-demo " + root);
-    ASSERT_EQ(made.status, 0) << made.out;
     before = fs::current_path();
-    company = root + "/ORVANEK/BER/DEMO/2025";
+    ASSERT_TRUE(testing_support::make_demo_suite("entry-screen", &root, &company));
     ASSERT_TRUE(testing_support::open_payroll_company(root, company, "03"));
     payroll::register_entry_screen();
   }

@@ -55,12 +55,8 @@ constexpr const char* kSupplement = "17805121004";
 class MonthlyEntry : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "monthly-entry-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    const auto made = testing_support::berctl("init-demo " + root);
-    ASSERT_EQ(made.status, 0) << made.out;
     before = fs::current_path();
-    company = root + "/ORVANEK/BER/DEMO/2025";
+    ASSERT_TRUE(testing_support::make_demo_suite("monthly-entry", &root, &company));
     ASSERT_TRUE(testing_support::open_payroll_company(root, company, "03"));
     store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
     store::set_status_handler({});

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/payroll_company.h"
 #include "../common/run_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -46,24 +47,12 @@ struct QuitCalled {};
 class Payslip : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "payslip-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    const auto made = testing_support::berctl("init-demo " + root);
-    ASSERT_EQ(made.status, 0) << made.out;
     before = fs::current_path();
-    setenv("BER_DRIVE", root.c_str(), 1);
-    company = root + "/ORVANEK/BER/DEMO/2025";
-    fs::current_path(company);
-    std::string error;
-    ASSERT_TRUE(app::open_company_for_batch("00101", "2025", &error)) << error;
-    app::set_setting_defaults();
-    app::load_settings(store::dirs().common);
+    ASSERT_TRUE(testing_support::make_demo_suite("payslip", &root, &company));
+    ASSERT_TRUE(testing_support::open_payroll_company(root, company, "03"));
     auto& mv = xbase::Memvars::global();
-    mv.set("HO", Value::text("03"));
     mv.set("FHO", Value::text("03"));
     mv.set("KDATE", Value::day(xbase::make_date(2025, 3, 31)));
-    codes::TOMBOK();
-    ASSERT_TRUE(codes::ASZOBE());
     store::set_message_handler([this](int, std::string_view t) { messages.emplace_back(t); });
     store::set_status_handler({});
     store::set_key_poll({});
