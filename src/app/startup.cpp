@@ -513,6 +513,17 @@ void connect_store_to_console() {
   });
   store::set_key_poll([] { return ui::has_console() && ui::console().inkey(0) != term::K_NONE; });
   store::set_quit_handler([] { HQUIT(); });
+  // An index rebuilt on its own: the reason goes to indexek.log in the
+  // working directory for the administrator, the clerk sees the file's name.
+  dbf::set_index_notice([](const std::string& m) {
+    {
+      std::ofstream log("indexek.log", std::ios::app);
+      log << xbase::dtoc(xbase::today()) << ' ' << workstation_name() << ' ' << m << '\n';
+    }
+    const std::string::size_type colon = m.find(": ");
+    const std::string file = dbf::stem(colon == std::string::npos ? m : m.substr(0, colon));
+    store::status(std::string("Index újraépítve: "_852) + file + ".ntx (indexek.log)");
+  });
 }
 
 int run(const std::vector<std::string>& args) {

@@ -112,6 +112,8 @@ std::string encode_header(const Header& h) {
   encode_count_and_date(h, p);
   put16(p + 8, size);
   put16(p + 10, h.record_size);
+  for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(h.table_id >> (8 * i));
+  put32(p + 24, h.generation);
   p[29] = h.language;
   unsigned char* d = p + kFixedHeader;
   for (const Field& f : h.fields) {
@@ -151,6 +153,9 @@ bool decode_header(std::string_view bytes, const std::string& path, Header* h, s
   h->header_size = le16(p + 8);
   h->record_size = le16(p + 10);
   h->language = p[29];
+  h->table_id = 0;
+  for (int i = 7; i >= 0; --i) h->table_id = (h->table_id << 8) | p[16 + i];
+  h->generation = le32(p + 24);
   if (h->header_size < kFixedHeader + kDescriptorSize + 1)
     return fail("header size " + std::to_string(h->header_size) + " is too small for any field");
   if (bytes.size() < h->header_size) {

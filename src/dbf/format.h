@@ -37,6 +37,14 @@ struct Header {
   std::uint32_t rec_count = 0;
   std::uint32_t header_size = 0;
   std::uint32_t record_size = 0;
+  // Kept in the header bytes dBASE reserves for multi-user use (16..27),
+  // which other programs leave alone: a random identity given when the
+  // table is created, and a generation that every rewrite of the file (pack,
+  // zap) advances. An index records both, so an index of another table or
+  // of the table before its last pack is recognised. 0 in tables written by
+  // other programs.
+  std::uint64_t table_id = 0;
+  std::uint32_t generation = 0;
   std::vector<Field> fields;
 
   bool has_memo() const;

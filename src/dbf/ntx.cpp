@@ -32,12 +32,22 @@ constexpr int kExprLen = 256;
 constexpr int kOffUnique = 278;
 constexpr int kOffDescend = 280;
 constexpr int kOffForExpr = 282;
-// Our own bytes in the header's unused tail: a 32-bit change counter (the
-// 16-bit version wraps too soon to trust for cache checks) and the mark a
-// writer sets while it changes pages.
+// Our own bytes in the header's unused tail: the binding to the table
+// state (marked by its magic, absent in indexes of other programs), a 32-bit
+// change counter (the 16-bit version wraps too soon to trust for cache
+// checks), the mark a writer sets while it changes pages, and the mark a
+// rebuild sets on the file it replaces.
+constexpr int kOffBindMagic = 988;
+constexpr int kOffTableId = 992;
+constexpr int kOffGeneration = 1000;
+constexpr int kOffBoundCount = 1004;
 constexpr int kOffCounter = 1012;
 constexpr int kOffInChange = 1016;
+constexpr int kOffReplaced = 1017;
+constexpr unsigned char kBindMagic[4] = {'T', 'B', 'L', '1'};
+// Plain indexes carry signature 6; an index with a FOR condition 7.
 constexpr std::uint16_t kSignature = 6;
+constexpr std::uint16_t kSignatureFor = 7;
 
 // Readers and writers of one index meet on this byte; far beyond any real
 // file size, as the record locks are.
@@ -140,6 +150,7 @@ struct NtxFile::Impl {
   std::uint32_t root = 0;
   std::uint32_t counter = 0;     // as last seen in the header
   std::uint16_t version = 0;
+  NtxBinding binding;            // as last read from the header
   std::uint64_t file_end = 0;    // where a new page goes (during a change)
   int read_locks = 0;            // nesting of read guards
   bool changing = false;         // between begin_change and end_change
@@ -222,11 +233,33 @@ void encode_page(const Page& p, int key_size, int max_item, unsigned char* buf) 
   }
 }
 
+void put_binding(unsigned char* h, const NtxBinding& b) {
+  if (!b.known) {
+    std::memset(h + kOffBindMagic, 0, sizeof kBindMagic);
+    return;
+  }
+  std::memcpy(h + kOffBindMagic, kBindMagic, sizeof kBindMagic);
+  put32(h + kOffTableId, static_cast<std::uint32_t>(b.table_id));
+  put32(h + kOffTableId + 4, static_cast<std::uint32_t>(b.table_id >> 32));
+  put32(h + kOffGeneration, b.generation);
+  put32(h + kOffBoundCount, b.rec_count);
+}
+
+NtxBinding get_binding(const unsigned char* h) {
+  NtxBinding b;
+  if (std::memcmp(h + kOffBindMagic, kBindMagic, sizeof kBindMagic) != 0) return b;
+  b.known = true;
+  b.table_id = get32(h + kOffTableId) | (static_cast<std::uint64_t>(get32(h + kOffTableId + 4)) << 32);
+  b.generation = get32(h + kOffGeneration);
+  b.rec_count = get32(h + kOffBoundCount);
+  return b;
+}
+
 void encode_header(const NtxMeta& m, std::uint32_t root, std::uint32_t counter, std::uint16_t version,
-                   bool in_change, unsigned char* h) {
+                   bool in_change, const NtxBinding& binding, unsigned char* h) {
   std::memset(h, 0, kNtxPageSize);
   int max_item = max_items_for(m.key_size);
-  put16(h + kOffSignature, kSignature);
+  put16(h + kOffSignature, m.for_expr.empty() ? kSignature : kSignatureFor);
   put16(h + kOffVersion, version);
   put32(h + kOffRoot, root);
   put32(h + kOffNextFree, 0);
@@ -239,6 +272,7 @@ void encode_header(const NtxMeta& m, std::uint32_t root, std::uint32_t counter, 
   h[kOffUnique] = m.unique ? 1 : 0;
   h[kOffDescend] = m.descending ? 1 : 0;
   std::memcpy(h + kOffForExpr, m.for_expr.data(), std::min<std::size_t>(m.for_expr.size(), kExprLen - 1));
+  put_binding(h, binding);
   put32(h + kOffCounter, counter);
   h[kOffInChange] = in_change ? 1 : 0;
 }
@@ -277,21 +311,29 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
   f->impl_ = std::make_unique<Impl>();
   File& file = f->impl_->file;
   std::string ferr;
-  if (!file.open(path, !read_only, &ferr)) return fail(NtxStatus::kIo, ferr);
   f->impl_->read_only = read_only;
   f->path_ = path;
 
   unsigned char h[kNtxPageSize];
   std::uint64_t file_size = 0;
-  if (!file.size(&file_size, &ferr)) return fail(NtxStatus::kIo, ferr);
-  if (file_size < 2 * kNtxPageSize || !read_full(file, h, sizeof h, 0))
-    return fail(NtxStatus::kCorrupt, path + ": not an NTX index (file too short)");
+  for (int attempt = 0;; ++attempt) {
+    if (!file.open(path, !read_only, &ferr)) return fail(NtxStatus::kIo, ferr);
+    if (!file.size(&file_size, &ferr)) return fail(NtxStatus::kIo, ferr);
+    if (file_size < 2 * kNtxPageSize || !read_full(file, h, sizeof h, 0))
+      return fail(NtxStatus::kCorrupt, path + ": not an NTX index (file too short)");
+    const int sig = get16(h + kOffSignature) & 0xFF;
+    if (h[kOffReplaced] != 1 || (sig != kSignature && sig != kSignatureFor)) break;
+    // A rebuild is putting a new file in this one's place: it holds the
+    // write lock until the new file is there.
+    if (attempt == 4) return fail(NtxStatus::kLocked, path + ": the index is being rebuilt by another process");
+    if (lock_index(file, false) == LockResult::kOk) unlock_index(file);
+  }
   int sig = get16(h + kOffSignature);
   int key_size = get16(h + kOffKeySize);
   int item_size = get16(h + kOffItemSize);
   int max_item = get16(h + kOffMaxItem);
   std::uint32_t root = get32(h + kOffRoot);
-  if ((sig & 0xFF) != kSignature && (sig & 0xFF) != 3)
+  if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignatureFor && (sig & 0xFF) != 3)
     return fail(NtxStatus::kCorrupt, path + ": not an NTX index (signature " + std::to_string(sig) + ")");
   if (key_size < 1 || key_size > kNtxMaxKeySize || item_size != key_size + 8 || max_item < 2 ||
       2 + (max_item + 1) * (2 + item_size) > kNtxPageSize)
@@ -316,6 +358,7 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
   im.root = root;
   im.counter = get32(h + kOffCounter);
   im.version = get16(h + kOffVersion);
+  im.binding = get_binding(h);
 
   if (h[kOffInChange] != 0) {
     // The mark is set only while a writer holds the write lock; if we can
@@ -356,12 +399,62 @@ bool NtxFile::read_meta(const std::string& path, NtxMeta* meta, std::string* err
 
 void NtxFile::set_private(bool on) { impl_->is_private = on; }
 
+const NtxBinding& NtxFile::binding() const { return impl_->binding; }
+
+void NtxFile::set_bound_count(std::uint32_t count) { impl_->binding.rec_count = count; }
+
 void NtxFile::set_lock_patience(int ms) { g_lock_patience_ms = ms < 0 ? 0 : ms; }
 
 // ---------------------------------------------------------------------------
 // Reading pages under the sharing protocol
 
 namespace {
+
+// Takes the index lock (shared for readers, exclusive for a writer) and
+// reads the header. A file that a rebuild has replaced is given up for the
+// new file at the same path, whose header is then read; the page cache and
+// the cursor start afresh. On failure nothing is locked.
+bool lock_and_read_header(NtxFile::Impl& im, const std::string& path, bool exclusive, unsigned char* h,
+                          NtxStatus& st, std::string& err) {
+  for (int attempt = 0;; ++attempt) {
+    LockResult r = lock_index(im.file, exclusive);
+    if (r != LockResult::kOk) {
+      st = r == LockResult::kHeld ? NtxStatus::kLocked : NtxStatus::kIo;
+      err = r == LockResult::kHeld ? path + ": another process holds the index" : sys_error(path, "cannot lock");
+      return false;
+    }
+    if (!read_full(im.file, h, kNtxPageSize, 0)) {
+      unlock_index(im.file);
+      st = NtxStatus::kIo;
+      err = sys_error(path, "cannot read the header");
+      return false;
+    }
+    if (h[kOffReplaced] != 1) return true;
+    unlock_index(im.file);
+    if (attempt == 4) {
+      st = NtxStatus::kLocked;
+      err = path + ": the index is being rebuilt by another process";
+      return false;
+    }
+    std::string ferr;
+    if (!im.file.open(path, !im.read_only, &ferr)) {
+      st = NtxStatus::kIo;
+      err = ferr;
+      return false;
+    }
+    if (!read_full(im.file, h, kNtxPageSize, 0) || get16(h + kOffKeySize) != im.key_size ||
+        get16(h + kOffMaxItem) != im.max_item) {
+      st = NtxStatus::kCorrupt;
+      err = path + ": the index was replaced by one of another key";
+      return false;
+    }
+    im.cache.clear();
+    im.stack.clear();
+    im.cursor_valid = false;
+    im.root = get32(h + kOffRoot);
+    im.counter = get32(h + kOffCounter);
+  }
+}
 
 class ReadGuard {
  public:
@@ -371,22 +464,13 @@ class ReadGuard {
       ++im_.read_locks;
       return;
     }
-    LockResult r = lock_index(im_.file, false);
-    if (r != LockResult::kOk) {
-      st = r == LockResult::kHeld ? NtxStatus::kLocked : NtxStatus::kIo;
-      err = r == LockResult::kHeld ? path + ": another process holds the index" : sys_error(path, "cannot lock");
+    unsigned char h[kNtxPageSize];
+    if (!lock_and_read_header(im_, path, false, h, st, err)) {
       ok_ = false;
       return;
     }
     ++im_.read_locks;
     locked_ = true;
-    unsigned char h[kNtxPageSize];
-    if (!read_full(im_.file, h, sizeof h, 0)) {
-      st = NtxStatus::kIo;
-      err = sys_error(path, "cannot read the header");
-      ok_ = false;
-      return;
-    }
     if (h[kOffInChange] != 0) {
       st = NtxStatus::kStale;
       err = path + ": index was left half-changed; it must be rebuilt";
@@ -402,6 +486,7 @@ class ReadGuard {
       im_.root = root;
       im_.version = get16(h + kOffVersion);
     }
+    im_.binding = get_binding(h);
   }
   ~ReadGuard() {
     --im_.read_locks;
@@ -804,6 +889,19 @@ bool NtxFile::verify(std::string* error) {
   return true;
 }
 
+bool NtxFile::read_binding(NtxBinding* out, const std::function<void()>& under_lock, std::string* error) {
+  last_status_ = NtxStatus::kOk;
+  last_error_.clear();
+  ReadGuard guard(*impl_, path_, last_status_, last_error_);
+  if (!guard.ok()) {
+    if (error) *error = last_error_;
+    return false;
+  }
+  *out = impl_->binding;
+  if (under_lock) under_lock();
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Changes
 
@@ -814,19 +912,22 @@ bool NtxFile::begin_change(std::string* error) {
     return false;
   }
   if (im.changing) return true;
+  unsigned char h[kNtxPageSize];
   if (!im.is_private) {
-    LockResult r = lock_index(im.file, true);
-    if (r != LockResult::kOk) {
-      bool busy = r == LockResult::kHeld;
-      if (error) *error = busy ? path_ + ": another process holds the index" : sys_error(path_, "cannot lock");
-      last_status_ = busy ? NtxStatus::kLocked : NtxStatus::kIo;
+    NtxStatus st = NtxStatus::kOk;
+    std::string err;
+    if (!lock_and_read_header(im, path_, true, h, st, err)) {
+      if (error) *error = err;
+      last_status_ = st;
       return false;
     }
+  } else if (!read_full(im.file, h, sizeof h, 0)) {
+    if (error) *error = sys_error(path_, "cannot read the header");
+    return false;
   }
-  unsigned char h[kNtxPageSize];
   std::uint64_t file_size = 0;
   std::string size_error;
-  if (!read_full(im.file, h, sizeof h, 0) || !im.file.size(&file_size, &size_error)) {
+  if (!im.file.size(&file_size, &size_error)) {
     if (error) *error = sys_error(path_, "cannot read the header");
     if (!im.is_private) unlock_index(im.file);
     return false;
@@ -845,6 +946,7 @@ bool NtxFile::begin_change(std::string* error) {
     im.root = root;
   }
   im.version = get16(h + kOffVersion);
+  im.binding = get_binding(h);
   im.file_end = file_size;
   if (im.file_end % kNtxPageSize) im.file_end += kNtxPageSize - im.file_end % kNtxPageSize;
   unsigned char mark = 1;
@@ -868,6 +970,7 @@ bool NtxFile::end_change(std::string* error) {
     put16(h + kOffVersion, im.version);
     put32(h + kOffRoot, im.root);
     put32(h + kOffCounter, im.counter);
+    put_binding(h, im.binding);
     h[kOffInChange] = 0;
     ok = write_full(im.file, h, sizeof h, 0);
   }
@@ -1125,7 +1228,8 @@ bool NtxFile::remove(std::string_view key, std::uint32_t recno, std::string* err
 // Bulk build
 
 bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<NtxEntry> entries,
-                    const std::function<void(std::uint64_t, std::uint64_t)>& progress, std::string* error) {
+                    const std::function<void(std::uint64_t, std::uint64_t)>& progress, std::string* error,
+                    const NtxBinding& binding) {
   const int ks = meta.key_size;
   if (ks < 1 || ks > kNtxMaxKeySize) {
     if (error) *error = path + ": key size " + std::to_string(ks) + " is outside 1.." + std::to_string(kNtxMaxKeySize);
@@ -1245,7 +1349,7 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
   if (!flush()) return fail(sys_error(tmp, "cannot write"));
   std::uint32_t root = next_off - kNtxPageSize;
   unsigned char h[kNtxPageSize];
-  encode_header(meta, root, 1, 1, false, h);
+  encode_header(meta, root, 1, 1, false, binding, h);
   if (!write_full(out_file, h, sizeof h, 0)) return fail(sys_error(tmp, "cannot write"));
   std::string close_error;
   if (!out_file.finish(&close_error)) {
@@ -1253,12 +1357,39 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
     if (error) *error = close_error;
     return false;
   }
+  // The file in the way is marked as replaced under its write lock, held
+  // until the new file has its name: a process that has it open finds the
+  // mark at its next operation and moves to the new file.
+  File old_file;
+  std::string ignored;
+  if (old_file.open(path, true, &ignored)) {
+    std::uint64_t old_size = 0;
+    if (old_file.size(&old_size, &ignored) && old_size >= kNtxPageSize) {
+      if (lock_index(old_file, true) != LockResult::kOk) {
+        ::unlink(tmp.c_str());
+        if (error) *error = path + ": another process holds the index; it cannot be replaced now";
+        return false;
+      }
+      const unsigned char mark = 1;
+      if (!write_full(old_file, &mark, 1, kOffReplaced)) {
+        ::unlink(tmp.c_str());
+        if (error) *error = sys_error(path, "cannot write");
+        return false;
+      }
+    }
+  }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string msg = sys_error(path, "cannot replace");
+    if (old_file.is_open()) {
+      // The old file stays in place: it is valid again.
+      const unsigned char clear = 0;
+      write_full(old_file, &clear, 1, kOffReplaced);
+    }
     ::unlink(tmp.c_str());
     if (error) *error = msg;
     return false;
   }
+  old_file.close();
   if (progress && total == 0) progress(0, 0);
   return true;
 }

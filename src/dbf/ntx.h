@@ -44,6 +44,19 @@ struct NtxMeta {
 // Clipper does), a date as DTOS, a logical as "T"/"F".
 std::string ntx_key(const xbase::Value& v, int key_size, int key_dec);
 
+// Which state of its table an index was last brought up to date with, kept
+// in the index header: the table's identity and generation (see Header in
+// format.h) and its record count. Every append that keeps the index updates
+// the count under the index's write lock, so an index whose binding differs
+// from its table missed a pack, a replacement of the table, or appends made
+// without it, and the table layer rebuilds it.
+struct NtxBinding {
+  bool known = false;  // false: written by another program or an older version
+  std::uint64_t table_id = 0;
+  std::uint32_t generation = 0;
+  std::uint32_t rec_count = 0;
+};
+
 struct NtxEntry {
   std::string key;  // exactly key_size bytes
   std::uint32_t recno = 0;
@@ -73,12 +86,27 @@ class NtxFile {
   // each key is kept). Writes a new file beside `path` and renames it over
   // `path`, so a reader sees either the old or the new index. `progress` is
   // called with the entries written so far.
+  //
+  // Processes that still have the replaced file open find it marked as
+  // replaced at their next operation and open the new file instead.
   static bool build(const std::string& path, const NtxMeta& meta, std::vector<NtxEntry> entries,
                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress,
-                    std::string* error);
+                    std::string* error, const NtxBinding& binding = {});
 
   const NtxMeta& meta() const { return meta_; }
   const std::string& path() const { return path_; }
+
+  // The binding as the header gives it now, read under the index's read
+  // lock; `under_lock` runs while the lock is still held (the table reads
+  // its record count there, so that no append of a process keeping this
+  // index falls between the two reads). false with *error on a read error.
+  bool read_binding(NtxBinding* out, const std::function<void()>& under_lock, std::string* error);
+  // The binding as read by the last begin_change (between begin_change and
+  // end_change: the state the index is in before this change).
+  const NtxBinding& binding() const;
+  // The table's record count that end_change writes into the binding: an
+  // append brings the index to the new count.
+  void set_bound_count(std::uint32_t count);
 
   // The table is open exclusively: no other process can change this index,
   // so positioning takes no locks and trusts its cached pages.

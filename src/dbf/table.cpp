@@ -1,7 +1,11 @@
 #include "dbf/table.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <random>
+#include <unistd.h>
 
 #include "dbf/names.h"
 #include "xbase/date.h"
@@ -46,7 +50,28 @@ class Binder final : public xbase::FieldBinder {
   Table* self_;
 };
 
+IndexNotice& index_notice() {
+  static IndexNotice notice = [](const std::string& m) { std::cerr << m << "\n"; };
+  return notice;
+}
+
+// A table's identity: unlikely to repeat between any two tables a company
+// ever has.
+std::uint64_t new_table_id() {
+  std::random_device rd;
+  std::uint64_t id = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+  id ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ULL;
+  id ^= static_cast<std::uint64_t>(::getpid()) << 17;
+  return id == 0 ? 1 : id;
+}
+
 }  // namespace
+
+void set_index_notice(IndexNotice notice) { index_notice() = std::move(notice); }
+
+void notify_index(const std::string& message) {
+  if (index_notice()) index_notice()(message);
+}
 
 const char* status_name(Status s) {
   switch (s) {
@@ -168,6 +193,7 @@ Status Table::create(const std::string& path, std::vector<Field> fields, std::st
     }
   }
   Header h;
+  h.table_id = new_table_id();
   h.fields = std::move(fields);
   h.record_size = 1;
   for (const Field& f : h.fields) h.record_size += static_cast<std::uint32_t>(f.len);

@@ -51,6 +51,15 @@ struct OpenOptions {
 // Progress of a long operation: records done of the total.
 using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+// Told of every index the table layer rebuilt on its own, with the index
+// and the reason (a writer stopped in the middle of a change, the index
+// belongs to another state of the table ...). The programs show it to the
+// user; by default it is written to standard error.
+using IndexNotice = std::function<void(const std::string& message)>;
+void set_index_notice(IndexNotice notice);
+// Passes a message to the notice (for the tools that rebuild by hand).
+void notify_index(const std::string& message);
+
 class Table;
 
 // Finds the table of another alias for `alias->field` in expressions.
@@ -137,8 +146,9 @@ class Table {
   Status pack(const Progress& progress = {});
 
   // ---- Locks (shared mode; in exclusive mode they always succeed) -------------
-  Status lock_record(std::uint32_t n);
-  Status lock_file();
+  // `wait_ms`: how long to wait for another process to let go (0: one try).
+  Status lock_record(std::uint32_t n, int wait_ms = 0);
+  Status lock_file(int wait_ms = 0);
   void unlock_record(std::uint32_t n);
   void unlock_all();
   bool record_locked(std::uint32_t n) const;
@@ -173,7 +183,14 @@ class Table {
   // controlling one. In shared mode the file lock is held during the build.
   Status create_index(const std::string& path, std::string_view key, std::string_view for_condition, bool unique,
                       const Progress& progress, std::string* error);
-  // Opens an existing index; a stale one (its writer was killed) is rebuilt.
+  // Opens an existing index. One that cannot be trusted is rebuilt, and the
+  // index notice is told: its writer was killed in the middle of a change,
+  // or it belongs to another state of the table (another table, the table
+  // before a pack or a replacement, fewer records than the table holds: a
+  // copy from earlier, or records added without it). In shared mode the
+  // rebuild needs the file lock (kLocked while other users hold records);
+  // opened read-only such an index is refused (kCorrupt) unless it merely
+  // lacks the binding, as indexes written by other programs do.
   // The first open index becomes controlling.
   Status open_index(const std::string& path, std::string* error);
   void close_indexes();
@@ -193,6 +210,11 @@ class Table {
   std::string current_key(int i);
   // Whether index i was found stale at open and rebuilt.
   bool index_was_rebuilt(int i) const { return indexes_[static_cast<std::size_t>(i)]->rebuilt; }
+  // Whether index file `f` belongs to the table as it is now: kOk with
+  // *why empty when it does, with *why saying what is wrong when it does
+  // not; another status when the index cannot be read. Changes nothing.
+  // *foreign is set when the index merely lacks the binding.
+  Status check_binding(NtxFile& f, std::string* why, bool* foreign = nullptr);
 
   // ---- Relations ------------------------------------------------------------------------
   // After every move of this table, `child` is positioned by a seek on the
@@ -249,6 +271,9 @@ class Table {
   Status compile_index(Index& ix, std::string* error);
   Status reopen_index(Index& ix, const std::string& path);
   Status rebuild_all(const Progress& progress);
+  Status rebuild_for_open(Index& ix, const std::string& file, const std::string& why);
+  void release_file_lock();
+  NtxBinding binding_now() const { return NtxBinding{true, head_.table_id, head_.generation, count_}; }
   Status rewrite_file(bool keep_records, const Progress& progress);
 
   File file_;

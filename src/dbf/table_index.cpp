@@ -101,7 +101,79 @@ Status Table::build_index(Index& ix, const std::string& file, const Progress& pr
     }
   }
   if (progress) progress(total, total);
-  if (!NtxFile::build(file, ix.meta, std::move(entries), {}, &err)) return fail(Status::kIo, err);
+  if (!NtxFile::build(file, ix.meta, std::move(entries), {}, &err, binding_now())) return fail(Status::kIo, err);
+  return Status::kOk;
+}
+
+void Table::release_file_lock() {
+  file_.unlock(kRecordLockBase, kFileLockLength);
+  file_locked_ = false;
+  for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
+}
+
+Status Table::check_binding(NtxFile& f, std::string* why, bool* foreign) {
+  why->clear();
+  if (foreign) *foreign = false;
+  NtxBinding b;
+  std::string err;
+  Status counted = Status::kOk;
+  // The count is read under the index's lock: an append that keeps this
+  // index holds its write lock from before the count grows until the
+  // index has the new key and count.
+  if (!f.read_binding(&b, [&] { counted = refresh_count(); }, &err)) {
+    Status s = index_status(f.last_status());
+    return fail(s == Status::kOk ? Status::kIo : s, err);
+  }
+  if (counted != Status::kOk) return counted;
+  if (!b.known) {
+    if (foreign) *foreign = true;
+    *why = "it does not record which state of the table it was made for";
+  } else if (b.table_id != head_.table_id) {
+    *why = "it was made for another table";
+  } else if (b.generation != head_.generation) {
+    *why = "it was made before the table was last packed or replaced";
+  } else if (b.rec_count != count_) {
+    *why = "it knows " + std::to_string(b.rec_count) + " records but the table holds " + std::to_string(count_) +
+           " (an older copy, or records were added without it)";
+  }
+  return Status::kOk;
+}
+
+// Rebuilds an index that open_index found untrustworthy. In shared mode the
+// file lock keeps every writer out while the keys are collected, and the
+// index is looked at again under it: another process may have rebuilt it
+// meanwhile.
+Status Table::rebuild_for_open(Index& ix, const std::string& file, const std::string& why) {
+  bool took_lock = false;
+  if (opt_.shared && !file_locked_) {
+    if (lock_file() != Status::kOk)
+      return fail(Status::kLocked, file + ": the index must be rebuilt (" + why + "), but other users are working in " +
+                                       path() + "; try again when they have finished");
+    took_lock = true;
+  }
+  struct Unlock {
+    Table* t;
+    bool on;
+    ~Unlock() {
+      if (on) t->release_file_lock();
+    }
+  } unlock{this, took_lock};
+  if (took_lock) {
+    NtxStatus st = NtxStatus::kOk;
+    std::string err, again;
+    auto f = NtxFile::open(file, false, &st, &err);
+    if (f && st == NtxStatus::kOk && f->meta().key_expr == ix.meta.key_expr &&
+        f->meta().for_expr == ix.meta.for_expr && check_binding(*f, &again) == Status::kOk && again.empty()) {
+      ix.file = std::move(f);
+      ix.file->set_private(false);
+      return Status::kOk;
+    }
+  }
+  Status s = build_index(ix, file, {});
+  if (s == Status::kOk) s = reopen_index(ix, file);
+  if (s != Status::kOk) return s;
+  ix.rebuilt = true;
+  notify_index(file + ": index rebuilt: " + why);
   return Status::kOk;
 }
 
@@ -177,11 +249,7 @@ Status Table::create_index(const std::string& path, std::string_view key, std::s
   }
   std::string file = path_for_create(with_extension(path, ".ntx"));
   s = build_index(*ix, file, progress);
-  if (took_lock) {
-    file_.unlock(kRecordLockBase, kFileLockLength);
-    file_locked_ = false;
-    for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
-  }
+  if (took_lock) release_file_lock();
   if (s != Status::kOk) {
     *error = error_;
     return s;
@@ -223,17 +291,25 @@ Status Table::open_index(const std::string& path, std::string* error) {
     *error = file + ": " + *error;
     return s;
   }
+  std::string why;
+  bool foreign = false;
   if (st == NtxStatus::kStale) {
-    // A writer died in the middle of a change: the index cannot be trusted.
+    why = "a writer stopped in the middle of a change";
+  } else if ((s = check_binding(*ix->file, &why, &foreign)) != Status::kOk) {
+    *error = error_;
+    return s;
+  }
+  if (!why.empty() && !(foreign && opt_.read_only)) {
+    // A read-only open may use an index of another program as it is: it
+    // cannot tell, and changes nothing through it.
     if (opt_.read_only) {
-      *error = file + ": the index is stale (a writer stopped in the middle of a change); rebuild it";
+      *error = file + ": the index cannot be used (" + why + "); open the table for writing to rebuild it";
       return Status::kCorrupt;
     }
-    if ((s = build_index(*ix, file, {})) != Status::kOk || (s = reopen_index(*ix, file)) != Status::kOk) {
+    if ((s = rebuild_for_open(*ix, file, why)) != Status::kOk) {
       *error = error_;
       return s;
     }
-    ix->rebuilt = true;
   }
   ix->file->set_private(!opt_.shared);
   indexes_.push_back(std::move(ix));
@@ -285,11 +361,7 @@ Status Table::reindex(const Progress& progress) {
     took_lock = true;
   }
   s = rebuild_all(progress);
-  if (took_lock) {
-    file_.unlock(kRecordLockBase, kFileLockLength);
-    file_locked_ = false;
-    for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
-  }
+  if (took_lock) release_file_lock();
   return s;
 }
 

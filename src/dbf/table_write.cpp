@@ -225,9 +225,30 @@ Status Table::append_blank() {
     }
     begun.push_back(i);
   }
+  // An index that does not stand at the table's present count missed
+  // records added without it: a seek in it would not find them, and the
+  // caller would add what is already there. Nothing is written; the index
+  // keeps its in-change mark, so whoever opens it next rebuilds it.
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const NtxBinding& b = indexes_[i]->file->binding();
+    if (b.known && b.table_id == head_.table_id && b.generation == head_.generation && b.rec_count == n - 1) continue;
+    std::string msg = indexes_[i]->file->path() + ": the index is behind its table (it knows " +
+                      std::to_string(b.rec_count) + " records, the table holds " + std::to_string(n - 1) +
+                      "); nothing was added, and the index is rebuilt when the table is next opened";
+    std::vector<std::size_t> others;
+    for (std::size_t j : begun)
+      if (j != i) others.push_back(j);
+    end_changes(others);
+    abandon_indexes({i});
+    return give_back(fail(Status::kCorrupt, msg));
+  }
   // The record and the end byte first, then the count: a writer killed in
-  // between leaves the old count, and the next append reuses the slot.
+  // between leaves the old count, and the next append reuses the slot. The
+  // record goes to disk marked deleted and becomes live with the first
+  // write of its fields (the buffer is left changed), so a writer killed
+  // before it filled the record leaves a deleted blank, never a live one.
   std::string bytes = blank_;
+  bytes[0] = kDeletedFlag;
   bytes.push_back(static_cast<char>(kEofByte));
   std::uint64_t off = head_.header_size + static_cast<std::uint64_t>(n - 1) * head_.record_size;
   if (!file_.write_at(off, bytes.data(), bytes.size(), &err)) s = fail(Status::kIo, err);
@@ -240,6 +261,7 @@ Status Table::append_blank() {
   std::vector<std::size_t> failed;
   for (std::size_t i = 0; i < indexes_.size(); ++i) {
     NtxFile& f = *indexes_[i]->file;
+    f.set_bound_count(n);
     if (!((!in[i] || f.insert(keys[i], n, &err)) && f.end_change(&err))) {
       failed.push_back(i);
       s = fail(Status::kIo, err);
@@ -250,7 +272,9 @@ Status Table::append_blank() {
   recno_ = n;
   eof_ = false;
   bof_ = false;
-  dirty_ = false;
+  rec_ = blank_;
+  orig_.assign(bytes, 0, head_.record_size);
+  dirty_ = true;
   after_move();
   return s;
 }
@@ -294,6 +318,8 @@ Status Table::rewrite_file(bool keep_records, const Progress& progress) {
     return fail(st, std::move(msg));
   };
   Header h = head_;
+  // Every index of the table, open here or not, belongs to the old file.
+  ++h.generation;
   std::string head_bytes = encode_header(h);
   std::uint64_t pos = head_bytes.size();
   std::uint32_t kept = 0;

@@ -854,7 +854,9 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
   guard.reset();
   buf_set_date("SZFDAT", xbase::today());
   wa.select(r_area);
-  r.go_to(rec->recno);
+  // A record just appended is current and stays unwritten until its fields
+  // are: a move to it would write it blank first.
+  if (r.recno() != rec->recno || r.eof()) r.go_to(rec->recno);
   if (store::CSERE(r, r_area) != dbf::Status::kOk) {  // checked beforehand: a failing disk
     store::message(r.last_error());
     r.unlock_record(rec->recno);
