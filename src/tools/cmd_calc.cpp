@@ -9,17 +9,19 @@
 // The input is a time-clock export: UTF-8 CSV, a header of monthly-record
 // field names (SZEMSZAM first or anywhere), one row per employee. A
 // supplement's or deduction's amount (POTLEKn, LEVONn) is taken as the
-// slot's monthly amount or rate, as the screen takes it. The whole file is
-// checked before anything is calculated: an unknown column or a value that
-// does not fit its field names the line and the column, and nothing is
-// written.
+// slot's monthly amount or rate, as the screen takes it. Only what the
+// entry page lets a clerk type is an input: a column the calculation sets
+// itself (BREND ...) is refused, and the month and record kind are the
+// command's (a HONAP or AH column must agree with them). The whole file is
+// checked before anything is calculated, strictly (tools/batch_input.h): an
+// unknown or repeated column or a bad value names the file, the line and
+// the column, and nothing is written.
 //
 // Output: SZEMSZAM,BREND,ELOLEG,TBJAR,SZHADO,KIFIZ per employee; the
 // messages of the steps on standard error with the employee's number. An
 // employee whose calculation stopped or whose record could not be written
 // is reported and left out, and the exit status is 1; so is a record of a
 // closed month, which the batch never changes.
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,11 +36,13 @@
 #include "codes/loaders.h"
 #include "codes/tables.h"
 #include "employee/lookup.h"
+#include "payroll/entry_screen.h"
 #include "payroll/monthly_entry.h"
 #include "payroll/tax.h"
 #include "store/buffer.h"
 #include "store/session.h"
 #include "tools/batch_company.h"
+#include "tools/batch_input.h"
 #include "tools/command.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
@@ -63,55 +67,6 @@ std::string current;  // the employee whose messages are being shown
 
 // ---- the input ---------------------------------------------------------------------
 
-// One CSV record (RFC 4180: quoted cells may hold commas, quotes doubled and
-// line breaks) with the line it begins on.
-struct Line {
-  int number = 0;
-  std::vector<std::string> cells;
-};
-
-bool read_csv(const std::string& text, std::vector<Line>* out, std::string* error) {
-  std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  int line = 1;
-  while (i < text.size()) {
-    Line rec{line, {}};
-    std::string cell;
-    for (;;) {
-      if (i < text.size() && text[i] == '"') {
-        const int opened = line;
-        for (++i;; ++i) {
-          if (i >= text.size()) {
-            *error = "line " + std::to_string(opened) + ": a quote is not closed";
-            return false;
-          }
-          if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            cell += text[++i];
-          } else if (text[i] == '"') {
-            ++i;
-            break;
-          } else {
-            if (text[i] == '\n') ++line;
-            cell += text[i];
-          }
-        }
-      }
-      while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
-      rec.cells.push_back(std::move(cell));
-      cell.clear();
-      if (i < text.size() && text[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-      ++line;
-      break;
-    }
-    if (!(rec.cells.size() == 1 && rec.cells[0].empty())) out->push_back(std::move(rec));
-  }
-  return true;
-}
-
 // The buffer name a column's value goes to: the record's field, except the
 // amounts of the supplement and deduction slots, which the screen takes
 // into its working values.
@@ -127,84 +82,56 @@ std::string target_of(const std::string& column) {
 // The values of one row, ready for the buffer.
 using Inputs = std::map<std::string, xbase::Value>;
 
-bool parse_value(const dbf::Field& f, const std::string& utf8, xbase::Value* v, std::string* why) {
-  const std::string text(xbase::alltrim(utf8));
-  switch (f.type) {
-    case 'N': {
-      double n = 0;
-      if (!text.empty()) {
-        char* end = nullptr;
-        errno = 0;
-        n = std::strtod(text.c_str(), &end);
-        if (errno != 0 || end != text.c_str() + text.size() || text.find_first_of("xXpPnN") != std::string::npos) {
-          *why = "not a number: " + utf8;
-          return false;
-        }
-      }
-      if (n > store::field_max(f.len, f.dec) || n < store::field_min(f.len, f.dec)) {
-        *why = "does not fit the field (" + std::to_string(f.len) + "," + std::to_string(f.dec) + "): " + utf8;
-        return false;
-      }
-      *v = xbase::Value::number(xbase::round_half_away(n, f.dec), f.dec, f.len);
-      return true;
-    }
-    case 'C': {
-      bool lossless = true;
-      const std::string s = xbase::utf8_to_cp852(utf8, &lossless);
-      if (!lossless || static_cast<int>(s.size()) > f.len) {
-        *why = "does not fit the text field of " + std::to_string(f.len) + ": " + utf8;
-        return false;
-      }
-      // A code is given as typed; leading blanks of codes like " 8" matter.
-      *v = xbase::Value::text(xbase::padr(s, f.len));
-      return true;
-    }
-    case 'D': {
-      const std::int32_t d = text.empty() ? 0 : xbase::ctod(text);
-      if (!text.empty() && d == 0) {
-        *why = "not a date (yyyy.mm.dd): " + utf8;
-        return false;
-      }
-      *v = xbase::Value::day(d);
-      return true;
-    }
-    case 'L':
-      if (text == "T" || text == "F" || text.empty()) {
-        *v = xbase::Value::logical(text == "T");
-        return true;
-      }
-      *why = "not T or F: " + utf8;
-      return false;
-    default:
-      *why = "a memo cannot be given";
-      return false;
-  }
+// Why a column of the monthly record cannot be an input, "" when it can:
+// the run's month and the record kind are the command's, and a field that
+// is not typed on the entry page is computed (or proposed and overwritten)
+// by the calculation, so a value given for it would be dropped unseen.
+std::string not_an_input(const std::string& column, const std::set<std::string>& typed) {
+  if (column == "SZEMSZAM") return {};
+  if (column == "HONAP" || column == "AH") return {};  // checked row by row against the run
+  if (typed.count(target_of(column))) return {};
+  return "the calculation sets this field itself; it cannot be an input";
 }
 
-// The whole file checked: rows by personal number. False with the message.
-bool read_inputs(const std::string& file, std::map<std::string, Inputs>* out, std::string* error) {
+// The whole file checked: rows by personal number. False with the message
+// (line and column; the caller names the file).
+bool read_inputs(const std::string& file, const std::string& month, std::map<std::string, Inputs>* out,
+                 std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    *error = "cannot read " + file;
+    *error = "cannot read the file";
     return false;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  std::vector<Line> lines;
-  if (!read_csv(ss.str(), &lines, error)) return false;
+  std::vector<tools::CsvLine> lines;
+  if (!tools::read_csv(ss.str(), &lines, error)) return false;
   if (lines.empty()) {
     *error = "line 1: no header";
     return false;
   }
   dbf::Table* r = store::areas().find_alias("rendsz");
+  std::set<std::string> typed;
+  for (const payroll::EntryField& f : payroll::entry_page_fields())
+    if (!f.hidden) typed.insert(f.name);
   const std::vector<std::string>& header = lines[0].cells;
   std::vector<const dbf::Field*> fields;
+  std::map<std::string, std::size_t> columns;
   int who = -1;
   for (std::size_t c = 0; c < header.size(); ++c) {
     const std::string name = xbase::upper(xbase::alltrim(header[c]));
+    const std::string at = "line 1, column " + std::to_string(c + 1) + " (" + tools::echo(header[c]) + "): ";
     const int i = r->field_index(name);
     if (i < 0 || r->fields()[static_cast<std::size_t>(i)].type == 'M') {
-      *error = "line 1, column " + std::to_string(c + 1) + " (" + header[c] + "): not a field of the monthly record";
+      *error = at + "not a field of the monthly record";
+      return false;
+    }
+    if (auto [it, fresh] = columns.emplace(name, c); !fresh) {
+      *error = at + "the column appears twice (also column " + std::to_string(it->second + 1) + ")";
+      return false;
+    }
+    if (const std::string why = not_an_input(name, typed); !why.empty()) {
+      *error = at + why;
       return false;
     }
     if (name == "SZEMSZAM") who = static_cast<int>(c);
@@ -215,30 +142,50 @@ bool read_inputs(const std::string& file, std::map<std::string, Inputs>* out, st
     return false;
   }
   for (std::size_t l = 1; l < lines.size(); ++l) {
-    const Line& line = lines[l];
+    const tools::CsvLine& line = lines[l];
     if (line.cells.size() != header.size()) {
       *error = "line " + std::to_string(line.number) + ": " + std::to_string(line.cells.size()) + " cells, the header has " +
                std::to_string(header.size());
       return false;
     }
-    const std::string szemszam(xbase::alltrim(line.cells[static_cast<std::size_t>(who)]));
-    if (szemszam.empty() || out->count(szemszam)) {
+    const std::string& cell = line.cells[static_cast<std::size_t>(who)];
+    const std::string szemszam(xbase::alltrim(cell));
+    std::string why;
+    xbase::Value number;
+    if (szemszam.empty() || !tools::strict_value(*fields[static_cast<std::size_t>(who)], cell, false, &number, &why) ||
+        out->count(szemszam)) {
       *error = "line " + std::to_string(line.number) + ", column SZEMSZAM: " +
-               (szemszam.empty() ? std::string("empty") : "a second row for " + szemszam);
+               (szemszam.empty()           ? std::string("empty")
+                : !why.empty()             ? why
+                                           : "a second row for " + szemszam);
       return false;
     }
     Inputs& row = (*out)[szemszam];
     for (std::size_t c = 0; c < header.size(); ++c) {
       if (static_cast<int>(c) == who) continue;
-      std::string why;
+      const dbf::Field& f = *fields[c];
+      const std::string at = "line " + std::to_string(line.number) + ", column " + f.name + ": ";
       xbase::Value v;
-      if (!parse_value(*fields[c], line.cells[c], &v, &why)) {
-        *error = "line " + std::to_string(line.number) + ", column " + fields[c]->name + ": " + why;
+      // No input of the page counts below zero: days, hours, amounts and
+      // rates; an amount taken back is a deduction slot.
+      if (!tools::strict_value(f, line.cells[c], false, &v, &why)) {
+        *error = at + why;
         return false;
       }
+      // The month and the kind are the run's: a row of another month or
+      // kind is the wrong file, not a reason to write another record.
+      if (f.name == "HONAP" || f.name == "AH") {
+        const std::string want = f.name == "HONAP" ? month : std::string(" ");
+        if (v.str != xbase::padr(want, f.len)) {
+          *error = at + "'" + tools::echo(line.cells[c]) + "' is not the month calculated (" +
+                   (f.name == "HONAP" ? "--month " + month : std::string("the ordinary record, blank")) + ")";
+          return false;
+        }
+        continue;
+      }
       // The working amounts of the slots are numbers of the screen's width.
-      const std::string target = target_of(fields[c]->name);
-      if (target != "X" + fields[c]->name) v = xbase::Value::number(v.num, 2, 10);
+      const std::string target = target_of(f.name);
+      if (target != "X" + f.name) v = xbase::Value::number(v.num, 2, 10);
       row[target] = v;
     }
   }
@@ -308,7 +255,7 @@ int run(const Args& a) {
   store::set_quit_handler([] { throw Stopped{}; });
 
   std::map<std::string, Inputs> inputs;
-  if (!a.input.empty() && !read_inputs(a.input, &inputs, &error)) {
+  if (!a.input.empty() && !read_inputs(a.input, a.month, &inputs, &error)) {
     std::cerr << "berctl calc: " << a.input << ": " << error << "\n";
     return 1;
   }

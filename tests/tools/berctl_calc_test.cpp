@@ -203,6 +203,22 @@ TEST_F(BerctlCalc, BadInputIsRefusedBeforeAnythingIsWritten) {
       {"too large", "SZEMSZAM,LENAP\n19110122339,1000\n", "line 2, column LENAP: does not fit"},
       {"twice", "SZEMSZAM,LENAP\n19110122339,20\n19110122339,21\n", "line 3, column SZEMSZAM: a second row"},
       {"nobody", "SZEMSZAM,LENAP\n99999999999,20\n", "99999999999 is not an employee"},
+      {"not a number: nan", "SZEMSZAM,LENAP\n19110122339,nan\n", "line 2, column LENAP: not a number"},
+      {"not a number: inf", "SZEMSZAM,EGYEBBER\n19110122339,inf\n", "line 2, column EGYEBBER: not a number"},
+      {"not a number: hex", "SZEMSZAM,LENAP\n19110122339,0x10\n", "line 2, column LENAP: not a number"},
+      {"not a number: exponent", "SZEMSZAM,EGYEBBER\n19110122339,1e3\n", "line 2, column EGYEBBER: not a number"},
+      {"negative amount", "SZEMSZAM,EGYEBBER\n19110122339,-25000\n", "line 2, column EGYEBBER: may not be negative"},
+      {"decimals the field lacks", "SZEMSZAM,LENAP\n19110122339,20.5\n", "line 2, column LENAP: more decimals"},
+      {"date with dashes", "SZEMSZAM,HJVKEZD\n19110122339,2025-03-01\n", "line 2, column HJVKEZD: not a date (yyyy.mm.dd)"},
+      {"date without separators", "SZEMSZAM,HJVKEZD\n19110122339,20250301\n", "line 2, column HJVKEZD: not a date"},
+      {"line break in a code", "SZEMSZAM,EGYJC\n19110122339,\"10\n1\"\n", "line 2, column EGYJC: a control character (\\x0A)"},
+      {"carriage return in a code", "SZEMSZAM,EGYJC\n19110122339,\"10\r1\"\n", "line 2, column EGYJC: a control character (\\x0D)"},
+      {"column twice", "SZEMSZAM,LENAP,LENAP\n19110122339,20,21\n", "line 1, column 3 (LENAP): the column appears twice"},
+      {"a field the calculation sets", "SZEMSZAM,LENAP,BREND\n19110122339,20,900000\n",
+       "line 1, column 3 (BREND): the calculation sets this field itself"},
+      {"another month", "SZEMSZAM,HONAP,LENAP\n19110122339,01,20\n",
+       "line 2, column HONAP: '01' is not the month calculated (--month 03)"},
+      {"another kind of record", "SZEMSZAM,AH,LENAP\n19110122339,P,20\n", "line 2, column AH: 'P' is not the month calculated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,8 +227,46 @@ TEST_F(BerctlCalc, BadInputIsRefusedBeforeAnythingIsWritten) {
     const auto r = calc("a", "--month 03 --input " + root + "/bad.csv", &err);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(err.find(root + "/bad.csv"), std::string::npos) << err;  // the file is named too
     EXPECT_TRUE(march("a", {"BREND"}).empty());
   }
+  // No month's record at all: the refused rows did not go elsewhere either.
+  dbf::Status st;
+  std::string error;
+  auto t = dbf::Table::open(company("a") + "/rendsz25.dbf", dbf::OpenOptions{true, true}, &st, &error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->reccount(), 0u);
+}
+
+TEST_F(BerctlCalc, ALongBadValueIsEchoedCut) {
+  write("bad.csv", "SZEMSZAM,EGYJC\n19110122339," + std::string(100000, 'x') + "\n");
+  std::string err;
+  const auto r = calc("a", "--month 03 --input " + root + "/bad.csv", &err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(err.find("line 2, column EGYJC: longer than the field's"), std::string::npos) << err.substr(0, 300);
+  EXPECT_NE(err.find(std::string(40, 'x') + "...'"), std::string::npos) << err.substr(0, 300);
+  EXPECT_LT(err.size(), 400u);
+}
+
+TEST_F(BerctlCalc, TheMonthOfTheRecordIsTheRunsMonth) {
+  // A time-clock export may carry the month: the run's month agrees and is
+  // taken; the record written is March's, not another one.
+  write("in.csv", "SZEMSZAM,HONAP,AH,LENAP\n19110122339,03, ,20\n");
+  std::string err;
+  const auto r = calc("a", "--month 03 --employee 19110122339 --input " + root + "/in.csv", &err);
+  ASSERT_EQ(r.status, 0) << err;
+  EXPECT_EQ(march("a", {"LENAP"}).at("19110122339").at("LENAP").num, 20);
+  dbf::Status st;
+  std::string error;
+  auto t = dbf::Table::open(company("a") + "/rendsz25.dbf", dbf::OpenOptions{true, true}, &st, &error);
+  ASSERT_TRUE(t) << error;
+  ASSERT_EQ(t->reccount(), 1u);
+  t->go_to(1);
+  xbase::Value honap, ah;
+  t->get(t->field_index("HONAP"), honap);
+  t->get(t->field_index("AH"), ah);
+  EXPECT_EQ(honap.str, "03");
+  EXPECT_EQ(ah.str, " ");
 }
 
 }  // namespace
