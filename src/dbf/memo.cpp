@@ -51,7 +51,13 @@ bool MemoFile::read(std::uint32_t block, std::string* out, std::string* error) {
       return true;
     }
     out->append(buf, static_cast<std::size_t>(n));
-    if (n < kMemoBlockSize) return true;  // the end of the file ends the text
+    // Every writer ends a memo with its mark: a file that ends first was
+    // cut, and what is left of the text is not the text.
+    if (n < kMemoBlockSize) {
+      *error = file_.path() + ": memo at block " + std::to_string(block) +
+               " is cut short: the file ends before the memo's end mark";
+      return false;
+    }
     if (out->size() > kMaxMemoLength) {
       *error = file_.path() + ": memo at block " + std::to_string(block) + " has no end mark";
       return false;

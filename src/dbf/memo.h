@@ -24,8 +24,9 @@ class MemoFile {
   const std::string& path() const { return file_.path(); }
 
   // The text of the memo at `block` (block 0: no memo, empty text). A block
-  // outside the file or a run longer than kMaxMemoLength is an error naming
-  // the file and the block.
+  // outside the file (an empty or cut file), a memo the end of the file
+  // cuts before its end mark, or a run longer than kMaxMemoLength is an
+  // error naming the file and the block.
   bool read(std::uint32_t block, std::string* out, std::string* error);
   // Writes a new memo at the end of the file and gives its first block; an
   // empty text gives block 0 and writes nothing. The next-free pointer is

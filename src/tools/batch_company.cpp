@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "codes/loaders.h"
 #include "codes/tables.h"
+#include "employee/import_journal.h"
 #include "store/session.h"
 #include "tools/command.h"
 #include "xbase/memvar.h"
@@ -24,6 +25,22 @@ bool open_batch_company(std::string_view command, const std::string& where, cons
   if (!app::open_company_for_batch(where, year, &error)) {
     std::cerr << command << ": " << to_terminal(error) << "\n";
     return false;
+  }
+  // An employee import that died part-way left its journal: what it wrote
+  // is taken back before anything reads the employees.
+  if (dbf::Table* d = store::areas().find_alias("dolgozo")) {
+    std::string message;
+    switch (employee::undo_interrupted_import(*d, &message)) {
+      case employee::Recovery::kNone:
+      case employee::Recovery::kBusy:  // the import is alive and holds the table
+        break;
+      case employee::Recovery::kUndone:
+        std::cerr << command << ": " << message << "\n";
+        break;
+      case employee::Recovery::kFailed:
+        std::cerr << command << ": " << message << "\n";
+        return false;
+    }
   }
   return true;
 }

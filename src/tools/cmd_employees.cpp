@@ -5,12 +5,17 @@
 // drive setting BER_DRIVE, the company's year directory as working
 // directory, --where as the program's first argument.
 //
-// The import judges every row by the same rules as the entry screens
-// (employee/rules.h). A warning the screen would let the clerk decide
-// refuses the file unless --accept-warnings is given; an error names the
-// line and the field. Nothing is written unless the whole file passes; then
-// every row is written under one lock of the employee table.
-#include <cmath>
+// The import reads the file strictly (tools/batch_input.h) and judges every
+// row by the same rules as the entry screens (employee/rules.h). A warning
+// the screen would let the clerk decide refuses the file unless
+// --accept-warnings is given; an error names the line and the field.
+// Nothing is written unless the whole file passes. Then, under one lock of
+// the employee table, each stored record is read again and only the fields
+// the file changes are written (a field another workstation changed
+// meanwhile refuses the file), after an undo journal
+// (employee/import_journal.h) that lets the next command take back an
+// import killed part-way: the table ends with all of the file or none.
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -20,14 +25,15 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "employee/import_journal.h"
 #include "employee/rules.h"
 #include "store/access.h"
 #include "store/buffer.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "tools/batch_company.h"
+#include "tools/batch_input.h"
 #include "tools/command.h"
-#include "tools/install/table_writer.h"
 #include "xbase/codepage.h"
 #include "xbase/date.h"
 #include "xbase/memvar.h"
@@ -56,64 +62,6 @@ std::string csv_cell(const std::string& utf8) {
     out += c;
   }
   return out + "\"";
-}
-
-struct CsvRecord {
-  int line = 0;  // the line the record begins on
-  std::vector<std::string> cells;
-};
-
-// Splits the whole text into records; a quoted cell may hold commas, quotes
-// (doubled) and line breaks. False with the line of an unclosed quote.
-bool parse_csv(const std::string& text, std::vector<CsvRecord>* out, int* bad_line) {
-  std::size_t i = 0;
-  int line = 1;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;  // a byte-order mark
-  while (i < text.size()) {
-    CsvRecord rec;
-    rec.line = line;
-    std::string cell;
-    bool end = false;
-    while (!end) {
-      if (i < text.size() && text[i] == '"') {
-        const int opened = line;
-        ++i;
-        for (;;) {
-          if (i >= text.size()) {
-            *bad_line = opened;
-            return false;
-          }
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              cell += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          if (text[i] == '\n') ++line;
-          cell += text[i++];
-        }
-      }
-      while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
-      rec.cells.push_back(std::move(cell));
-      cell.clear();
-      if (i >= text.size()) {
-        end = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        if (text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-        ++line;
-        end = true;
-      }
-    }
-    const bool blank = rec.cells.size() == 1 && rec.cells[0].empty();
-    if (!blank) out->push_back(std::move(rec));
-  }
-  return true;
 }
 
 // ---- Values ---------------------------------------------------------------------
@@ -159,20 +107,30 @@ int run_export(const Args& a) {
   const int order = t.order();
   t.set_order(0);  // the records in the order they were written
   int n = 0;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  std::string failure;
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof() && failure.empty(); s = t.skip(1)) {
     if (t.deleted()) continue;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       xbase::Value v;
-      t.get(static_cast<int>(i), v);
+      // A memo that cannot be read (an empty or cut memo file) is not an
+      // empty note: the export stops rather than drop the text.
+      if (t.get(static_cast<int>(i), v) != dbf::Status::kOk) {
+        failure = "record " + std::to_string(t.recno()) + ", " + fields[i].name + ": " + t.last_error();
+        break;
+      }
       out << (i ? "," : "") << csv_cell(cell_of(fields[i], v));
     }
     out << "\r\n";
     ++n;
   }
+  if (failure.empty() && s != dbf::Status::kOk) failure = "after record " + std::to_string(t.recno()) + ": " + t.last_error();
   t.set_order(order);
   out.close();
-  if (!out) {
-    std::cerr << "berctl employees: writing " << a.file << " failed\n";
+  if (failure.empty() && !out) failure = "writing " + a.file + " failed";
+  if (!failure.empty()) {
+    std::remove(a.file.c_str());  // half a table must not pass for the whole
+    std::cerr << "berctl employees: " << t.path() << ": " << failure << "\nnothing exported\n";
     return 1;
   }
   std::cout << "exported " << n << " employees to " << a.file << "\n";
@@ -184,9 +142,11 @@ int run_export(const Args& a) {
 struct Prepared {
   int line = 0;
   std::uint32_t recno = 0;  // the stored record updated, 0 for a new one
-  std::map<std::string, xbase::Value> buffer;  // X + field -> value
-  bool has_memo = false;
-  std::string memo;
+  std::string szemszam;
+  // A new employee: every field's value; a stored one: the fields whose
+  // value differs from the record as it was read (before) and what the
+  // file and the entry rules make of them (after).
+  std::vector<employee::FieldChange> changes;
 };
 
 struct Report {
@@ -202,15 +162,112 @@ struct Report {
   }
 };
 
-void snapshot(dbf::Table& t, Prepared* p) {
-  auto& m = xbase::Memvars::global();
-  for (const dbf::Field& f : t.fields())
-    if (f.type != 'M') p->buffer["X" + f.name] = m.get("X" + f.name);
+// Whether index i of the table agrees with the table record for record:
+// sound pages, and for an index over every record exactly one entry per
+// record under the key the record has. The personal-number lookups of the
+// import and its uniqueness test trust the index; a damaged one would let
+// an employee in twice. False with *error naming the index file.
+bool index_matches_table(dbf::Table& t, int i, std::string* error) {
+  dbf::NtxFile& ix = *t.index(i);
+  if (!ix.verify(error)) return false;
+  if (!ix.meta().for_expr.empty() || ix.meta().unique) return true;  // not one entry per record
+  std::map<std::uint32_t, std::string> keys;
+  bool twice = false;
+  if (!ix.scan([&](std::string_view key, std::uint32_t recno) { twice |= !keys.emplace(recno, key).second; }, error))
+    return false;
+  const std::uint32_t count = t.reccount();
+  if (twice || keys.size() != count || (count > 0 && keys.rbegin()->first > count)) {
+    *error = ix.path() + ": holds " + std::to_string(keys.size()) + " entries for the " + std::to_string(count) +
+             " records of " + t.path();
+    return false;
+  }
+  const int order = t.order();
+  t.set_order(0);
+  bool ok = true;
+  for (std::uint32_t n = 1; ok && n <= count; ++n) {
+    if (t.go_to(n) != dbf::Status::kOk) {
+      *error = t.last_error();
+      ok = false;
+    } else if (t.current_key(i) != keys[n]) {
+      *error = ix.path() + ": the entry of record " + std::to_string(n) + " does not have the record's key";
+      ok = false;
+    }
+  }
+  t.set_order(order);
+  return ok;
 }
 
-void restore(const Prepared& p) {
-  auto& m = xbase::Memvars::global();
-  for (const auto& [name, v] : p.buffer) m.set(name, v);
+bool indexes_sound(dbf::Table& t, bool deep, std::string* error) {
+  for (int i = 0; i < t.index_count(); ++i) {
+    if (deep ? !index_matches_table(t, i, error) : !t.index(i)->verify(error)) return false;
+  }
+  return true;
+}
+
+std::string shown_value(const dbf::Field& f, const xbase::Value& v) { return tools::echo(cell_of(f, v)); }
+
+// Under the file lock: each stored record read afresh, so that what another
+// workstation changed since the file was judged stands. A field the import
+// changes must still hold what the import read; a field already holding the
+// import's value needs no write. New employees' numbers are tested again.
+void settle_under_lock(dbf::Table& t, std::vector<Prepared>* rows, Report* report) {
+  const int sz = t.field_index("SZEMSZAM");
+  for (Prepared& p : *rows) {
+    if (p.recno == 0) {
+      if (employee::szemszam_in_use(t, p.szemszam, 0))
+        report->error(p.line, "SZEMSZAM", "another workstation has just stored this personal number");
+      continue;
+    }
+    xbase::Value who;
+    if (t.go_to(p.recno) != dbf::Status::kOk || t.eof() || t.deleted() || t.get(sz, who) != dbf::Status::kOk ||
+        xbase::alltrim(who.str) != p.szemszam) {
+      report->error(p.line, "SZEMSZAM", "another workstation has deleted or renumbered this employee meanwhile");
+      continue;
+    }
+    std::vector<employee::FieldChange> left;
+    for (employee::FieldChange& c : p.changes) {
+      const dbf::Field& f = t.fields()[static_cast<std::size_t>(c.field)];
+      xbase::Value now;
+      if (t.get(c.field, now) != dbf::Status::kOk) {
+        report->error(p.line, f.name, t.last_error());
+        continue;
+      }
+      const std::string form = employee::stored_form(f, now);
+      if (form == employee::stored_form(f, c.after)) continue;
+      if (form != employee::stored_form(f, c.before)) {
+        report->error(p.line, f.name,
+                      "another workstation changed this field meanwhile to '" + shown_value(f, now) +
+                          "'; the file's '" + shown_value(f, c.after) + "' is not written over it");
+        continue;
+      }
+      left.push_back(std::move(c));
+    }
+    p.changes = std::move(left);
+  }
+}
+
+// Writes the rows (the file lock held, the journal in force). False with
+// *error at the first write that failed.
+bool write_rows(dbf::Table& t, const std::vector<Prepared>& rows, std::uint32_t count, std::string* error) {
+  std::uint32_t next = count + 1;
+  for (const Prepared& p : rows) {
+    if (p.recno != 0 && p.changes.empty()) continue;
+    dbf::Status s = p.recno == 0 ? t.append_blank() : t.go_to(p.recno);
+    if (s == dbf::Status::kOk && p.recno == 0 && t.recno() != next) {
+      *error = t.path() + ": record " + std::to_string(t.recno()) + " appended where " + std::to_string(next) +
+               " was expected";
+      return false;
+    }
+    if (p.recno == 0) ++next;
+    for (const employee::FieldChange& c : p.changes)
+      if (s == dbf::Status::kOk) s = t.put(c.field, c.after);
+    if (s == dbf::Status::kOk) s = t.commit();
+    if (s != dbf::Status::kOk) {
+      *error = "line " + std::to_string(p.line) + ": " + t.last_error();
+      return false;
+    }
+  }
+  return true;
 }
 
 int run_import(const Args& a) {
@@ -221,10 +278,10 @@ int run_import(const Args& a) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  std::vector<CsvRecord> records;
-  int bad = 0;
-  if (!parse_csv(ss.str(), &records, &bad)) {
-    std::cerr << a.file << ": line " << bad << ": a quoted cell is not closed\n";
+  std::vector<tools::CsvLine> records;
+  std::string problem;
+  if (!tools::read_csv(ss.str(), &records, &problem)) {
+    std::cerr << a.file << ": " << problem << "\n";
     return 1;
   }
   if (records.empty()) {
@@ -234,6 +291,10 @@ int run_import(const Args& a) {
   if (!open_company(a)) return 1;
   dbf::Table& t = *employees();
   store::PUBI(t);
+  if (!indexes_sound(t, false, &problem)) {
+    std::cerr << "berctl employees: " << problem << "\nnothing imported: the employee index is damaged\n";
+    return 1;
+  }
 
   Report report;
   // The header: field names of the employee table, each once.
@@ -242,101 +303,115 @@ int run_import(const Args& a) {
   for (const std::string& name : records[0].cells) {
     const std::string field = xbase::upper(xbase::alltrim(name));
     const int i = t.field_index(field);
-    if (i < 0) report.error(records[0].line, name, "the employee table has no such field");
-    else if (!seen.insert(i).second) report.error(records[0].line, name, "the column appears twice");
+    if (i < 0) report.error(records[0].number, tools::echo(name), "the employee table has no such field");
+    else if (!seen.insert(i).second) report.error(records[0].number, field, "the column appears twice");
     columns.push_back(i);
   }
   const int sz_field = t.field_index("SZEMSZAM");
-  if (!seen.count(sz_field)) report.error(records[0].line, "SZEMSZAM", "the file has no personal number column");
+  if (!seen.count(sz_field)) report.error(records[0].number, "SZEMSZAM", "the file has no personal number column");
   if (!report.errors.empty()) {
     for (const auto& e : report.errors) std::cerr << a.file << ": " << e << "\n";
     return 1;
   }
 
   // Every row judged before anything is written.
+  auto& memvars = xbase::Memvars::global();
   std::vector<Prepared> rows;
   std::map<std::string, int> in_file;  // personal number -> line
   for (std::size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& rec = records[r];
+    const tools::CsvLine& rec = records[r];
     if (rec.cells.size() != columns.size()) {
-      report.error(rec.line, "-", std::to_string(rec.cells.size()) + " cells where the header has " +
+      report.error(rec.number, "-", std::to_string(rec.cells.size()) + " cells where the header has " +
                                       std::to_string(columns.size()));
       continue;
     }
     Prepared p;
-    p.line = rec.line;
+    p.line = rec.number;
     std::vector<std::pair<int, xbase::Value>> values;
     bool row_ok = true;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const dbf::Field& f = t.fields()[static_cast<std::size_t>(columns[c])];
-      bool lossless = true;
-      const std::string text = xbase::utf8_to_cp852(rec.cells[c], &lossless);
-      if (!lossless) {
-        report.error(rec.line, f.name, "a character code page 852 lacks");
-        row_ok = false;
-        continue;
-      }
-      if (f.type == 'M') {
-        p.has_memo = true;
-        p.memo = text;
-        continue;
-      }
       xbase::Value v;
       std::string why;
-      if (!install::text_to_value(f, text, &v, &why)) {
-        report.error(rec.line, f.name, why);
+      // No field of the employee counts below zero: wages, rates, days,
+      // hours and allowances.
+      if (!tools::strict_value(f, rec.cells[c], false, &v, &why)) {
+        report.error(rec.number, f.name, why);
         row_ok = false;
         continue;
       }
-      if (f.type == 'N' && (v.num > store::field_max(f.len, f.dec) || v.num < store::field_min(f.len, f.dec))) {
-        report.error(rec.line, f.name, "does not fit the field's " + std::to_string(f.len) + " places");
-        row_ok = false;
-        continue;
-      }
-      if (f.type == 'C') v.str = xbase::padr(xbase::rtrim(v.str), f.len);
       values.emplace_back(columns[c], std::move(v));
     }
     if (!row_ok) continue;
-    std::string szemszam;
     for (const auto& [i, v] : values)
-      if (i == sz_field) szemszam = std::string(xbase::rtrim(v.str));
-    if (!szemszam.empty()) {
-      if (auto [it, fresh] = in_file.emplace(szemszam, rec.line); !fresh) {
-        report.error(rec.line, "SZEMSZAM", "the personal number is also on line " + std::to_string(it->second));
+      if (i == sz_field) p.szemszam = std::string(xbase::alltrim(v.str));
+    if (!p.szemszam.empty()) {
+      if (auto [it, fresh] = in_file.emplace(p.szemszam, rec.number); !fresh) {
+        report.error(rec.number, "SZEMSZAM", "the personal number is also on line " + std::to_string(it->second));
         continue;
       }
     }
-    p.recno = employee::find_personal_number(t, szemszam, 0);
+    p.recno = employee::find_personal_number(t, p.szemszam, 0);
     if (p.recno != 0 && !a.update) {
-      report.error(rec.line, "SZEMSZAM", "the employee exists already (--update changes existing employees)");
+      report.error(rec.number, "SZEMSZAM", "the employee exists already (--update changes existing employees)");
       continue;
     }
     // The buffer as a screen would hold it: blank for a new employee, the
     // stored record for a change, then the file's columns over it.
-    std::map<std::string, xbase::Value> stored;
+    std::vector<xbase::Value> stored(t.fields().size());
     if (p.recno != 0) {
       t.go_to(p.recno);
+      for (std::size_t i = 0; i < t.fields().size(); ++i) {
+        const bool memo = t.fields()[i].type == 'M';
+        if (memo && !seen.count(static_cast<int>(i))) continue;  // not changed: not read
+        if (t.get(static_cast<int>(i), stored[i]) != dbf::Status::kOk) {
+          report.error(rec.number, t.fields()[i].name, "the stored record cannot be read: " + t.last_error());
+          row_ok = false;
+        }
+      }
+      if (!row_ok) continue;
       store::BEOLV(t);
-      for (const dbf::Field& f : t.fields())
-        if (f.type != 'M') stored[f.name] = xbase::Memvars::global().get("X" + f.name);
     } else {
       store::INI(t);
     }
     for (const auto& [i, v] : values)
-      xbase::Memvars::global().set("X" + t.fields()[static_cast<std::size_t>(i)].name, v);
+      if (t.fields()[static_cast<std::size_t>(i)].type != 'M') memvars.set("X" + t.fields()[static_cast<std::size_t>(i)].name, v);
     // A file without names as shown gets them composed from the name parts,
     // as leaving the name fields on the screen composes them.
-    if (!seen.count(t.field_index("NEV"))) xbase::Memvars::global().set("XNEV", xbase::Value::text(""));
+    if (!seen.count(t.field_index("NEV"))) memvars.set("XNEV", xbase::Value::text(""));
     employee::RuleContext ctx;
     ctx.mode = p.recno != 0 ? employee::Mode::kModify : employee::Mode::kEntry;
     ctx.recno = p.recno;
     if (p.recno != 0)
-      ctx.before = [&stored](std::string_view field) -> const xbase::Value* {
-        auto it = stored.find(std::string(field));
-        return it == stored.end() ? nullptr : &it->second;
+      ctx.before = [&](std::string_view field) -> const xbase::Value* {
+        const int i = t.field_index(field);
+        return i < 0 ? nullptr : &stored[static_cast<std::size_t>(i)];
       };
-    for (const employee::Finding& f : employee::check_record(ctx)) report.add(rec.line, f.field, f.outcome);
-    snapshot(t, &p);
+    for (const employee::Finding& f : employee::check_record(ctx)) report.add(rec.number, f.field, f.outcome);
+    // What the record becomes. A column whose value the entry rules put
+    // aside for one of their own would be imported as something the file
+    // does not say: refused, naming both.
+    std::vector<xbase::Value> after(t.fields().size());
+    for (std::size_t i = 0; i < t.fields().size(); ++i)
+      if (t.fields()[i].type != 'M') after[i] = memvars.get("X" + t.fields()[i].name);
+    for (const auto& [i, v] : values) {
+      const dbf::Field& f = t.fields()[static_cast<std::size_t>(i)];
+      if (f.type == 'M') {
+        after[static_cast<std::size_t>(i)] = v;
+        continue;
+      }
+      const xbase::Value& made = after[static_cast<std::size_t>(i)];
+      if (employee::stored_form(f, made) != employee::stored_form(f, v))
+        report.error(rec.number, f.name,
+                     "the entry rules make this '" + shown_value(f, made) + "'; the file's '" + shown_value(f, v) +
+                         "' would not be imported");
+    }
+    for (std::size_t i = 0; i < t.fields().size(); ++i) {
+      const dbf::Field& f = t.fields()[i];
+      if (f.type == 'M' && !seen.count(static_cast<int>(i))) continue;
+      if (p.recno != 0 && employee::stored_form(f, stored[i]) == employee::stored_form(f, after[i])) continue;
+      p.changes.push_back({static_cast<int>(i), stored[i], after[i]});
+    }
     rows.push_back(std::move(p));
   }
 
@@ -352,8 +427,9 @@ int run_import(const Args& a) {
     return 1;
   }
 
-  // Everything under one lock of the table: the numbers tested once more
-  // (another workstation may have taken one meanwhile), then written.
+  // Everything under one lock of the table, all or nothing: the records
+  // read again and the changes settled against them, the index checked
+  // against the table, the journal written; then the changes.
   dbf::WorkAreas& wa = store::areas();
   wa.select("dolgozo");
   if (!store::FILLOCK(5)) {
@@ -361,32 +437,58 @@ int run_import(const Args& a) {
     std::cerr << " (the employee table is in use; nothing imported)\n";
     return 1;
   }
-  for (const Prepared& p : rows) {
-    const auto it = p.buffer.find("XSZEMSZAM");
-    if (it != p.buffer.end() && employee::szemszam_in_use(t, it->second.str, p.recno)) {
-      report.error(p.line, "SZEMSZAM", "another workstation has just stored this personal number");
-    }
-  }
-  int added = 0, changed = 0;
-  if (report.errors.empty()) {
-    for (const Prepared& p : rows) {
-      restore(p);
-      const employee::WriteResult w = employee::store_buffer_while_locked(p.recno);
-      if (w != employee::WriteResult::kWritten) {
-        report.error(p.line, "-", "the record could not be written: " + t.last_error());
-        break;
-      }
-      if (p.has_memo) t.put(t.field_index("MEGJEGYZES"), xbase::Value::memo(p.memo));
-      t.commit();
-      (p.recno ? changed : added) += 1;
-    }
-  }
-  t.unlock_all();
-  for (const auto& e : report.errors) std::cerr << a.file << ": " << e << "\n";
-  if (!report.errors.empty()) {
-    std::cerr << (added + changed == 0 ? "nothing imported\n" : "the import stopped part-way\n");
+  struct Unlock {
+    dbf::Table& t;
+    ~Unlock() { t.unlock_all(); }
+  } unlock{t};
+  const int order = t.order();
+  t.set_order(0);
+  if (!indexes_sound(t, true, &problem)) {
+    std::cerr << "berctl employees: " << problem << "\nnothing imported: the employee index is damaged\n";
     return 1;
   }
+  settle_under_lock(t, &rows, &report);
+  if (!report.errors.empty()) {
+    for (const auto& e : report.errors) std::cerr << a.file << ": " << e << "\n";
+    std::cerr << "nothing imported: " << report.errors.size() << " error(s)\n";
+    return 1;
+  }
+  std::vector<employee::RecordChange> updates;
+  std::vector<std::string> appended;
+  int added = 0, changed = 0;
+  for (const Prepared& p : rows) {
+    if (p.recno == 0) {
+      appended.push_back(p.szemszam);
+      ++added;
+    } else {
+      if (!p.changes.empty()) updates.push_back({p.recno, p.changes});
+      ++changed;
+    }
+  }
+  const std::uint32_t count = t.reccount();
+  employee::ImportJournal journal;
+  if (!journal.begin(t, count, updates, appended, &problem)) {
+    std::cerr << "berctl employees: " << problem << "\nnothing imported\n";
+    return 1;
+  }
+  if (!write_rows(t, rows, count, &problem)) {
+    std::cerr << a.file << ": " << problem << "\n";
+    std::string undone;
+    if (journal.undo(&undone)) {
+      std::cerr << "nothing imported (" << undone << ")\n";
+    } else {
+      std::cerr << "the import stopped part-way and could not be taken back: " << undone << "\n";
+    }
+    return 1;
+  }
+  if (!journal.finish(&problem)) {
+    std::cerr << "berctl employees: " << problem << "\n";
+    std::string undone;
+    std::cerr << (journal.undo(&undone) ? "nothing imported (" + undone + ")\n"
+                                        : "the import could not be made safe on disk: " + undone + "\n");
+    return 1;
+  }
+  t.set_order(order);
   for (const auto& w : report.warnings) std::cout << a.file << ": warning: " << w << "\n";
   std::cout << "imported " << rows.size() << " employees (" << added << " new, " << changed << " updated)";
   if (!report.warnings.empty()) std::cout << " with " << report.warnings.size() << " warning(s)";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -238,6 +239,108 @@ TEST_F(EmployeesCsv, RefusedFilesNameTheLineAndTheField) {
   EXPECT_EQ(v.str.substr(0, 12), "Teszt Ervin ");
   t->get(t->field_index("HAVIBER"), v);
   EXPECT_EQ(v.num, 500000);
+}
+
+}  // namespace
+
+namespace {
+
+// A cell of the new-employee row replaced: `field`'s value becomes `value`
+// (written as a quoted CSV cell). Only the last cell of the row is quoted.
+std::string with_cell(const std::string& csv, const std::string& field, const std::string& value) {
+  const std::string header = "," + csv.substr(0, csv.find("\r\n")) + ",";
+  const std::size_t at = header.find("," + field + ",");
+  const auto column = std::count(header.begin(), header.begin() + static_cast<long>(at) + 1, ',') - 1;
+  const bool last = at + field.size() + 2 == header.size();
+  std::size_t begin = header.size();  // the row begins after the header's CR LF
+  for (long c = 0; c < column; ++c) begin = csv.find(',', begin) + 1;
+  const std::size_t end = last ? csv.rfind("\r\n") : csv.find(',', begin);
+  std::string quoted = "\"";
+  for (char ch : value) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return csv.substr(0, begin) + quoted + "\"" + csv.substr(end);
+}
+
+TEST_F(EmployeesCsv, ValuesThatWouldBeStoredInAnotherSenseAreRefused) {
+  const std::string good = new_employee_csv("17001011234", "8431690011");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"nan", with_cell(good, "HAVIBER", "nan"), "line 2, HAVIBER: not a number"},
+      {"infinity", with_cell(good, "HAVIBER", "inf"), "line 2, HAVIBER: not a number"},
+      {"hex", with_cell(good, "HAVIBER", "0x10"), "line 2, HAVIBER: not a number"},
+      {"exponent", with_cell(good, "HAVIBER", "5e5"), "line 2, HAVIBER: not a number"},
+      {"negative wage", with_cell(good, "HAVIBER", "-500000"), "line 2, HAVIBER: may not be negative"},
+      {"date with dashes", with_cell(good, "JMVKEZD", "2010-01-01"), "line 2, JMVKEZD: not a date (yyyy.mm.dd)"},
+      {"date without separators", with_cell(good, "JMVKEZD", "20100101"), "line 2, JMVKEZD: not a date"},
+      {"day first", with_cell(good, "JMVKEZD", "01.01.2010"), "line 2, JMVKEZD: not a date"},
+      {"NUL in a name", with_cell(good, "VEZNEV", std::string("Te\0szt", 6)), "line 2, VEZNEV: a control character (\\x00)"},
+      {"line break in a name", with_cell(good, "VEZNEV", "Te\nszt"), "line 2, VEZNEV: a control character (\\x0A)"},
+      {"carriage return in a name", with_cell(good, "UTCA", "F\xC5\x91\r"), "line 2, UTCA: a control character (\\x0D)"},
+      {"end-of-file mark in the note", with_cell(good, "MEGJEGYZES", "a\x1A" "b"), "line 2, MEGJEGYZES: a control character (\\x1A)"},
+      {"longer than the field", with_cell(good, "HAZSZAM", std::string(300, '9')), "line 2, HAZSZAM: longer than the field's"},
+      {"a column twice", "SZEMSZAM,VEZNEV,VEZNEV\r\n17001011234,Kiss,Nagy\r\n", "line 1, VEZNEV: the column appears twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write("case.csv", c.text);
+    const auto r = employees("import '" + path + "' --accept-warnings");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(path + ": " + c.expected), std::string::npos) << r.out;
+    EXPECT_EQ(open_employees(year_dir())->reccount(), 30u);
+  }
+  // A bad value as long as a file is echoed cut, not whole.
+  const std::string path = write("long.csv", with_cell(good, "HAVIBER", std::string(100000, '7') + "x"));
+  const auto r = employees("import '" + path + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("line 2, HAVIBER: not a number (digits and a decimal point): '" + std::string(40, '7') + "...'"),
+            std::string::npos)
+      << r.out.substr(0, 500);
+  EXPECT_LT(r.out.size(), 1000u);
+  // The note keeps its line breaks: they are text there.
+  EXPECT_EQ(employees("import '" + write("good.csv", good) + "'").status, 0);
+}
+
+TEST_F(EmployeesCsv, AnEmptyOrCutMemoFileStopsTheExport) {
+  // One employee with a note of two blocks.
+  const std::string note = std::string(700, 'n') + "\nvége";
+  ASSERT_EQ(employees("import '" + write("in.csv", with_cell(new_employee_csv("17001011234", "8431690011"), "MEGJEGYZES", note)) +
+                      "' --accept-warnings")
+                .status,
+            0);
+  const std::string dbt = year_dir() + "/dolgoz25.dbt";
+  const std::uintmax_t whole = fs::file_size(dbt);
+  ASSERT_GE(whole, 3u * 512);
+  for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{512}, std::uintmax_t{512 + 600}, whole - 400}) {
+    SCOPED_TRACE(size);
+    fs::resize_file(dbt, size);
+    const std::string out = work_ + "/out.csv";
+    const auto r = employees("export '" + out + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("dolgoz25.dbt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("record 31, MEGJEGYZES"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(out));  // no half export left behind
+  }
+}
+
+TEST_F(EmployeesCsv, ADamagedEmployeeIndexStopsTheImportBeforeAnyRow) {
+  ASSERT_EQ(employees("export '" + work_ + "/before.csv'").status, 0);  // the indexes exist now
+  const std::string changes =
+      "SZEMSZAM,UTCA\r\n19110122339,Új\r\n28511031079,Új\r\n";
+  const std::string ntx = year_dir() + "/dolg225.ntx";
+  {
+    std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1024 + 10);
+    f << std::string(300, '\xFF');
+  }
+  const auto r = employees("import '" + write("upd.csv", changes) + "' --update --accept-warnings");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("dolg225.ntx"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nothing imported"), std::string::npos) << r.out;
+  auto t = open_employees(year_dir());
+  auto before = open_employees(demo_ + "/ORVANEK/BER/DEMO/2025");
+  EXPECT_EQ(records(*t), records(*before));
 }
 
 }  // namespace
