@@ -1,9 +1,15 @@
 #include "dbf/file.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -146,6 +152,124 @@ LockResult ofd_lock(int fd, std::uint64_t off, std::uint64_t len, short type, in
   return LockResult::kOk;
 }
 
+// A blocking lock request (F_OFD_SETLKW) is woken by the kernel the moment
+// the holder lets go, where a loop of tries would sleep past it; a timer
+// signal aimed at this thread ends the wait when the patience is spent.
+// The signal's handler does nothing and is installed without SA_RESTART, so
+// the request returns EINTR. The timer repeats after its first expiry: a
+// signal that arrives just before the thread enters the wait is not lost,
+// the next one interrupts it.
+int wait_signal() { return SIGRTMIN + 5; }
+
+extern "C" void on_wait_signal(int) {}
+
+void install_wait_handler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_wait_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the wait must return
+    sigaction(wait_signal(), &sa, nullptr);
+  });
+}
+
+// One timer per thread, made on the first wait and deleted with the thread.
+// A child made by fork() has no timers, only this object's copy: the thread
+// id tells, and the child makes its own.
+class WaitTimer {
+ public:
+  ~WaitTimer() {
+    if (made_ && tid_ == current_tid()) timer_delete(id_);
+  }
+  bool arm(long first_ns, long repeat_ns) {
+    const pid_t tid = current_tid();
+    if (made_ && tid_ != tid) made_ = false;
+    if (!made_) {
+      struct sigevent ev;
+      std::memset(&ev, 0, sizeof ev);
+      ev.sigev_notify = SIGEV_THREAD_ID;
+      ev.sigev_signo = wait_signal();
+#ifdef sigev_notify_thread_id
+      ev.sigev_notify_thread_id = tid;
+#else
+      ev._sigev_un._tid = tid;
+#endif
+      if (timer_create(CLOCK_MONOTONIC, &ev, &id_) != 0) return false;
+      made_ = true;
+      tid_ = tid;
+    }
+    struct itimerspec its;
+    std::memset(&its, 0, sizeof its);
+    its.it_value.tv_sec = first_ns / 1000000000L;
+    its.it_value.tv_nsec = first_ns % 1000000000L;
+    its.it_interval.tv_sec = repeat_ns / 1000000000L;
+    its.it_interval.tv_nsec = repeat_ns % 1000000000L;
+    return timer_settime(id_, 0, &its, nullptr) == 0;
+  }
+  void disarm() {
+    if (!made_ || tid_ != current_tid()) return;
+    struct itimerspec its;
+    std::memset(&its, 0, sizeof its);
+    timer_settime(id_, 0, &its, nullptr);
+  }
+
+ private:
+  static pid_t current_tid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+  timer_t id_{};
+  pid_t tid_ = 0;
+  bool made_ = false;
+};
+
+LockResult lock_wait(int fd, std::uint64_t off, std::uint64_t len, short type, int ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  install_wait_handler();
+  // The signal must be deliverable to this thread while it waits.
+  sigset_t sig, old;
+  sigemptyset(&sig);
+  sigaddset(&sig, wait_signal());
+  pthread_sigmask(SIG_UNBLOCK, &sig, &old);
+  thread_local WaitTimer timer;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(off);
+  fl.l_len = static_cast<off_t>(len);
+  LockResult r = LockResult::kHeld;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (!timer.arm(static_cast<long>(left), 10 * 1000 * 1000L)) {
+      r = LockResult::kError;
+      break;
+    }
+    const int rc = fcntl(fd, F_OFD_SETLKW, &fl);
+    const int err = errno;
+    timer.disarm();
+    if (rc == 0) {
+      r = LockResult::kOk;
+      break;
+    }
+    if (err == EINTR) continue;  // the timer, or another signal: the loop looks at the clock
+    r = err == EAGAIN || err == EACCES || err == EDEADLK ? LockResult::kHeld : LockResult::kError;
+    break;
+  }
+  // A signal sent just before the timer was stopped is taken here, not left
+  // to interrupt whatever this thread does next.
+  struct timespec zero {};
+  while (sigtimedwait(&sig, nullptr, &zero) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (r == LockResult::kHeld) {
+    // A last try: the holder may have let go as the time ran out.
+    r = ofd_lock(fd, off, len, type, F_OFD_SETLK);
+  }
+  return r;
+}
+
 }  // namespace
 
 LockResult File::lock(std::uint64_t off, std::uint64_t len, bool exclusive) {
@@ -153,16 +277,9 @@ LockResult File::lock(std::uint64_t off, std::uint64_t len, bool exclusive) {
 }
 
 LockResult File::lock_within(std::uint64_t off, std::uint64_t len, bool exclusive, int ms) {
-  // Short sleeps first: the usual holder is another append, done in
-  // microseconds.
-  long waited_us = 0, step_us = 50;
-  while (true) {
-    LockResult r = lock(off, len, exclusive);
-    if (r != LockResult::kHeld || waited_us >= ms * 1000L) return r;
-    usleep(static_cast<useconds_t>(step_us));
-    waited_us += step_us;
-    if (step_us < 5000) step_us *= 2;
-  }
+  LockResult r = lock(off, len, exclusive);
+  if (r != LockResult::kHeld || ms <= 0) return r;
+  return lock_wait(fd_, off, len, exclusive ? F_WRLCK : F_RDLCK, ms);
 }
 
 void File::unlock(std::uint64_t off, std::uint64_t len) { ofd_lock(fd_, off, len, F_UNLCK, F_OFD_SETLK); }

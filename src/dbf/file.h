@@ -46,9 +46,11 @@ class File {
   // Non-blocking locks on a byte range. kHeld when another open file holds
   // a conflicting lock.
   LockResult lock(std::uint64_t off, std::uint64_t len, bool exclusive);
-  // Retries for up to `ms` milliseconds; for the short critical sections of
-  // an append or a memo allocation, which no process holds for long. A
-  // holder that is stuck gives kHeld, never a hang.
+  // Waits up to `ms` milliseconds for a conflicting lock to go, and has the
+  // lock the moment its holder releases it: the kernel wakes the waiter, no
+  // polling. A holder that is stuck gives kHeld after `ms`, never a hang;
+  // `ms` <= 0 is one try, as lock(). The wait is ended by a timer signal to
+  // the calling thread (a real-time signal with a handler that does nothing).
   LockResult lock_within(std::uint64_t off, std::uint64_t len, bool exclusive, int ms);
   void unlock(std::uint64_t off, std::uint64_t len);
 

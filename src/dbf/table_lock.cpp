@@ -12,10 +12,10 @@ bool Table::record_locked(std::uint32_t n) const {
 
 bool Table::can_change(std::uint32_t n) const { return record_locked(n); }
 
-Status Table::lock_record(std::uint32_t n) {
+Status Table::lock_record(std::uint32_t n, int wait_ms) {
   if (!opt_.shared || file_locked_ || locks_.count(n)) return Status::kOk;
   if (opt_.read_only) return fail(Status::kReadOnly, path() + ": opened read-only");
-  LockResult r = file_.lock(kRecordLockBase + n, 1, true);
+  LockResult r = file_.lock_within(kRecordLockBase + n, 1, true, wait_ms);
   if (r == LockResult::kHeld) return fail(Status::kLocked, path() + ": record " + std::to_string(n) + " is locked by another user");
   if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot lock record " + std::to_string(n));
   locks_.insert(n);
@@ -24,10 +24,10 @@ Status Table::lock_record(std::uint32_t n) {
   return Status::kOk;
 }
 
-Status Table::lock_file() {
+Status Table::lock_file(int wait_ms) {
   if (!opt_.shared || file_locked_) return Status::kOk;
   if (opt_.read_only) return fail(Status::kReadOnly, path() + ": opened read-only");
-  LockResult r = file_.lock(kRecordLockBase, kFileLockLength, true);
+  LockResult r = file_.lock_within(kRecordLockBase, kFileLockLength, true, wait_ms);
   if (r == LockResult::kHeld) return fail(Status::kLocked, path() + ": locked by another user");
   if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot lock the file");
   file_locked_ = true;
