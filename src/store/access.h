@@ -1,7 +1,9 @@
 // Opening tables and taking locks with retries, as every workstation of a
 // shared company directory must: another process holding a file or a record
-// is a reason to wait and try again, never an error. Each wait ends early
-// when a key is pressed.
+// is a reason to wait and try again, never an error. A wait is made of
+// blocking lock requests, so the next try follows the holder's release at
+// once instead of a sleep; the keyboard is looked at every quarter second
+// meanwhile, and a key pressed ends the wait.
 #pragma once
 
 #include <functional>
@@ -14,8 +16,9 @@ namespace store {
 
 // Opens `path` (".dbf" added) in the current work area under `alias` (the
 // file's stem when empty), shared or exclusive. While another process holds
-// the file it waits a second and tries again, `tries` times in all (0: no
-// limit). False when the table is not open; last_open_status() tells why.
+// the file it waits up to a second, until the file is let go, and tries
+// again, `tries` times in all (0: no limit). False when the table is not
+// open; last_open_status() tells why.
 bool NETUSE(const std::string& path, std::string_view alias, bool shared, int tries);
 dbf::Status last_open_status();
 const std::string& last_open_error();
@@ -24,7 +27,8 @@ const std::string& last_open_error();
 std::string open_failure_message(const std::string& path);
 
 // Locks the current record / the whole table of the current work area: one
-// try, then every half second while `seconds` last (0: until it succeeds).
+// try, then half-second waits (each ended by the release) and a try after
+// each, while `seconds` last (0: until it succeeds).
 bool RECLOCK(double seconds);
 bool FILLOCK(double seconds);
 // Appends a blank record, which becomes current and locked, on the same

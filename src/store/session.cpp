@@ -42,6 +42,7 @@ void status(std::string_view text) {
 }
 
 void set_key_poll(KeyPollFn fn) { g_key_poll = std::move(fn); }
+bool key_pressed() { return g_key_poll && g_key_poll(); }
 void wait_or_key(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {

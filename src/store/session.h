@@ -46,6 +46,8 @@ using KeyPollFn = std::function<bool()>;
 void set_key_poll(KeyPollFn fn);
 // Waits `ms` milliseconds or until a key is pressed.
 void wait_or_key(int ms);
+// True (and the key consumed) when a key has been pressed; no wait.
+bool key_pressed();
 
 // The program ends in order: thrown by the exit routine and by quit(), and
 // caught by the program's entry, which ends with `code`.

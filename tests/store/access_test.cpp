@@ -3,7 +3,11 @@
 #include "store/access.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include "dbf/file.h"
 
 #include "common/other_station.h"
 #include "store/messages.h"
@@ -76,6 +80,58 @@ TEST_F(Access, KeyPressesCutTheWaitsShort) {
   EXPECT_FALSE(store::RECLOCK(5));
   // Ten half-second waits, each ended by the first look at the keyboard.
   EXPECT_EQ(polls, 10);
+}
+
+// A holder that lets go while the workstation waits: the open, the record
+// lock, the file lock and the append succeed, after the release, within a
+// patience far longer than the test takes.
+TEST_F(Access, WaitsEndWithTheRelease) {
+  const auto released_during = [](auto&& release, auto&& wait) {
+    std::atomic<bool> started{false}, released{false};
+    std::thread t([&] {
+      while (!started) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      released = true;
+      release();
+    });
+    started = true;
+    const bool ok = wait();
+    const bool after = released;
+    t.join();
+    return ok && after;
+  };
+  {
+    Holder other(path + ".dbf", /*exclusive=*/false, false);
+    ASSERT_TRUE(other.ready());
+    EXPECT_TRUE(released_during([&] { other.release(); }, [&] { return store::NETUSE(path, "rendsz", false, 60); }))
+        << "exclusive open";
+    store::areas().close_all();
+  }
+  {
+    Holder other(path + ".dbf", false, /*lock_record=*/true);
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+    store::current_table()->go_to(1);
+    EXPECT_TRUE(released_during([&] { other.release(); }, [&] { return store::RECLOCK(60); })) << "record";
+    store::areas().close_all();
+  }
+  // The file lock of another open file of this process stands for another
+  // workstation's; the table's own locks are taken through its own file.
+  dbf::File holder;
+  std::string error;
+  ASSERT_TRUE(holder.open(path + ".dbf", true, &error)) << error;
+  ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
+  for (const char* what : {"file lock", "append"}) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(holder.lock(dbf::kRecordLockBase, dbf::kFileLockLength, true), dbf::LockResult::kOk);
+    dbf::Table* t = store::current_table();
+    t->go_to(1);
+    const bool append = std::string(what) == "append";
+    EXPECT_TRUE(released_during([&] { holder.unlock(dbf::kRecordLockBase, dbf::kFileLockLength); },
+                                [&] { return append ? store::ADDREC(60) : store::FILLOCK(60); }));
+    t->unlock_all();
+  }
+  EXPECT_EQ(store::current_table()->reccount(), 3u);
 }
 
 TEST_F(Access, WritePatternDropsTheChangeWhenTheRecordIsHeld) {
