@@ -324,9 +324,13 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool read_only, 
     const int sig = get16(h + kOffSignature) & 0xFF;
     if (h[kOffReplaced] != 1 || (sig != kSignature && sig != kSignatureFor)) break;
     // A rebuild is putting a new file in this one's place: it holds the
-    // write lock until the new file is there.
-    if (attempt == 4) return fail(NtxStatus::kLocked, path + ": the index is being rebuilt by another process");
-    if (lock_index(file, false) == LockResult::kOk) unlock_index(file);
+    // write lock from its mark until the new file has the name. Once the
+    // lock is free the path names the new file, unless the rebuild died
+    // in between: then this one is all there is, and it is rebuilt.
+    if (attempt == 1) return fail(NtxStatus::kStale, path + ": a rebuild stopped before it replaced the index");
+    if (lock_index(file, false) != LockResult::kOk)
+      return fail(NtxStatus::kLocked, path + ": the index is being rebuilt by another process");
+    unlock_index(file);
   }
   int sig = get16(h + kOffSignature);
   int key_size = get16(h + kOffKeySize);
@@ -430,10 +434,12 @@ bool lock_and_read_header(NtxFile::Impl& im, const std::string& path, bool exclu
       return false;
     }
     if (h[kOffReplaced] != 1) return true;
+    // With the lock taken the rebuild is over: the path names its new file,
+    // unless it died before the rename (the same marked file again).
     unlock_index(im.file);
-    if (attempt == 4) {
-      st = NtxStatus::kLocked;
-      err = path + ": the index is being rebuilt by another process";
+    if (attempt == 2) {
+      st = NtxStatus::kStale;
+      err = path + ": a rebuild stopped before it replaced the index; it must be rebuilt";
       return false;
     }
     std::string ferr;

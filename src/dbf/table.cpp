@@ -120,6 +120,13 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     *error = real + (lr == LockResult::kHeld ? ": in use by another user" : ": cannot lock");
     return nullptr;
   }
+  // The size before the header: while the table is shared the count only
+  // grows, so records counted after this cannot be missing from it.
+  std::uint64_t size_before = 0;
+  if (!t->file_.size(&size_before, error)) {
+    *status = Status::kIo;
+    return nullptr;
+  }
   std::string bytes(4096, '\0');
   long n = t->file_.read_at(0, bytes.data(), bytes.size());
   if (n < 0) {
@@ -152,7 +159,14 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
     return nullptr;
   }
   std::uint64_t records_in_file = size < t->head_.header_size ? 0 : (size - t->head_.header_size) / t->head_.record_size;
-  if (t->head_.rec_count > records_in_file) {
+  // Beyond the counted records the file may hold the end byte and one
+  // record of an append that has not written the count yet (or was killed
+  // before it): appends are one at a time under the append lock. More than
+  // that means the count in the header is damaged, and the table would be
+  // read without its records.
+  std::uint64_t counted_end =
+      t->head_.header_size + static_cast<std::uint64_t>(t->head_.rec_count) * t->head_.record_size;
+  if (t->head_.rec_count > records_in_file || size_before > counted_end + t->head_.record_size + 1) {
     *status = Status::kCorrupt;
     *error = real + ": the header counts " + std::to_string(t->head_.rec_count) + " records but the file holds " +
              std::to_string(records_in_file);
@@ -248,7 +262,16 @@ Status Table::read_record(std::uint32_t n, std::string* out) {
   long r = file_.read_at(off, out->data(), head_.record_size);
   if (r != static_cast<long>(head_.record_size))
     return fail(Status::kCorrupt, path() + ": record " + std::to_string(n) + " is cut short");
-  return Status::kOk;
+  return check_flag(n, out->data());
+}
+
+// Every record begins with its deletion flag, a blank or an asterisk; any
+// other byte means the records are not where the header says (a damaged
+// header, a cut or shifted file), and reading on would give wrong records.
+Status Table::check_flag(std::uint32_t n, const char* rec) {
+  if (rec[0] == kLiveFlag || rec[0] == kDeletedFlag) return Status::kOk;
+  return fail(Status::kCorrupt, path() + ": record " + std::to_string(n) + " is damaged (its deletion flag is byte " +
+                                    std::to_string(static_cast<unsigned char>(rec[0])) + ")");
 }
 
 Status Table::load(std::uint32_t n, bool allow_cached) {
@@ -260,7 +283,7 @@ Status Table::load(std::uint32_t n, bool allow_cached) {
   if (!allow_cached && opt_.shared) block_n_ = 0;
   if (n >= block_first_ && n < block_first_ + block_n_) {
     rec_.assign(block_.data() + static_cast<std::size_t>(n - block_first_) * head_.record_size, head_.record_size);
-    return Status::kOk;
+    return check_flag(n, rec_.data());
   }
   if (allow_cached) {
     std::uint32_t want = std::min<std::uint32_t>(kReadAhead, count_ - n + 1);
@@ -274,7 +297,7 @@ Status Table::load(std::uint32_t n, bool allow_cached) {
     block_first_ = n;
     block_n_ = static_cast<std::uint32_t>(r / head_.record_size);
     rec_.assign(block_.data(), head_.record_size);
-    return Status::kOk;
+    return check_flag(n, rec_.data());
   }
   return read_record(n, &rec_);
 }

@@ -254,6 +254,7 @@ class Table {
   Table() = default;
   Status fail(Status s, std::string message);
   Status load(std::uint32_t n, bool allow_cached);
+  Status check_flag(std::uint32_t n, const char* rec);
   void set_eof();
   Status refresh_count();
   Status write_record(std::uint32_t n, std::string_view bytes);

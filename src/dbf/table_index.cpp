@@ -94,6 +94,7 @@ Status Table::build_index(Index& ix, const std::string& file, const Progress& pr
     for (std::uint32_t k = 0; k < n; ++k) {
       rec_.assign(buf.data() + static_cast<std::size_t>(k) * head_.record_size, head_.record_size);
       recno_ = first + k;
+      if (Status s = check_flag(recno_, rec_.data()); s != Status::kOk) return s;
       bool in = true;
       if (!eval_key(ix, &key, &in, &err)) return fail(Status::kInvalid, err);
       if (in) entries.push_back(NtxEntry{key, recno_});

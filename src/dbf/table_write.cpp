@@ -335,6 +335,10 @@ Status Table::rewrite_file(bool keep_records, const Progress& progress) {
       outbuf.clear();
       for (std::uint32_t k = 0; k < n; ++k) {
         const char* r = buf.data() + static_cast<std::size_t>(k) * head_.record_size;
+        if (Status st = check_flag(first + k, r); st != Status::kOk) {
+          std::string msg = error_;
+          return abandon(st, msg);
+        }
         if (r[0] == kDeletedFlag) continue;
         outbuf.append(r, head_.record_size);
         ++kept;

@@ -1,4 +1,4 @@
-// berctl dbf info|dump|index|seek|pack: the administrator's look inside a
+// berctl dbf info|dump|index|seek|pack|check: the administrator's look inside a
 // data directory. Every command but pack opens the table shared, so they
 // are safe while the program runs; pack needs the table to itself.
 #include <dirent.h>
@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "dbf/check.h"
 #include "dbf/names.h"
 #include "dbf/table.h"
 #include "tools/command.h"
@@ -27,6 +28,13 @@ std::unique_ptr<dbf::Table> open_table(const std::string& file, bool shared, boo
   auto t = dbf::Table::open(tools::from_terminal(file), dbf::OpenOptions{shared, read_only}, &s, error);
   if (!t && s == Status::kLocked) *error += " (try again when it is free)";
   return t;
+}
+
+bool opendir_ok(const std::string& p) {
+  DIR* d = opendir(p.c_str());
+  if (!d) return false;
+  closedir(d);
+  return true;
 }
 
 // Text of a field for people: trimmed text, the number as stored, dates
@@ -201,9 +209,37 @@ int run_pack(const std::string& file, const std::vector<std::string>& indexes) {
             << before - t->reccount() << " removed";
   if (!indexes.empty()) std::cout << ", " << indexes.size() << " index(es) rebuilt";
   std::cout << "\n";
-  if (indexes.empty() && before != t->reccount())
-    std::cout << "note: record numbers changed; rebuild the table's indexes (berctl dbf index, or --index here)\n";
+  if (indexes.empty())
+    std::cout << "note: the table's indexes are rebuilt when they are next opened (or now with --index)\n";
   return 0;
+}
+
+// Every table and index of the directories (the working directory when none
+// is named), or the tables named; nothing is changed.
+int run_check(const std::vector<std::string>& paths) {
+  std::vector<dbf::CheckFinding> report;
+  for (const std::string& given : paths.empty() ? std::vector<std::string>{"."} : paths) {
+    const std::string p = tools::from_terminal(given);
+    std::vector<dbf::CheckFinding> part;
+    if (opendir_ok(p)) {
+      part = dbf::check_directory(p);
+    } else {
+      std::string t = dbf::find_existing(dbf::with_extension(p, ".dbf"));
+      if (t.empty()) return fail(p + ": no such table or directory");
+      part = dbf::check_table(t, {});
+    }
+    report.insert(report.end(), part.begin(), part.end());
+  }
+  int errors = 0, warnings = 0;
+  std::cout << "file,result,detail\n";
+  for (const dbf::CheckFinding& f : report) {
+    std::cout << csv(f.file) << "," << dbf::check_level_name(f.level) << "," << csv(f.detail) << "\n";
+    errors += f.level == dbf::CheckFinding::Level::kError;
+    warnings += f.level == dbf::CheckFinding::Level::kWarning;
+  }
+  std::cerr << "berctl dbf check: " << report.size() << " file(s), " << errors << " with errors, " << warnings
+            << " warning(s)\n";
+  return errors > 0 ? 1 : 0;
 }
 
 tools::Registrar reg([](CLI::App& app) {
@@ -242,6 +278,12 @@ tools::Registrar reg([](CLI::App& app) {
   pack->add_option("file", file, "the table (.dbf)")->required();
   pack->add_option("--index", pack_indexes, "an index of the table to rebuild afterwards (repeatable)");
   pack->callback([] { tools::exit_status = run_pack(file, pack_indexes); });
+
+  static std::vector<std::string> check_paths;
+  auto* check = dbf->add_subcommand(
+      "check", "Verify every table and index of a directory (default: the working directory) without changing them");
+  check->add_option("path", check_paths, "directories or tables to check");
+  check->callback([] { tools::exit_status = run_check(check_paths); });
 });
 
 }  // namespace

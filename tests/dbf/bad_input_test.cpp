@@ -49,11 +49,17 @@ TEST_F(BadInputTest, DamagedHeadersAreReportedWithTheFileName) {
       {"bad field name", [](std::string& b) { b[32] = '\x01'; }, "bad name"},
       {"count beyond the file", [](std::string& b) { b[4] = 100; }, "holds 3"},
       {"huge count", [](std::string& b) { b[7] = 0x7F; }, "the header counts"},
+      // Fewer counted than held: one more record is an append in progress,
+      // more than that a damaged count that would hide records.
+      {"count zero with records", [](std::string& b) { b[4] = 0; }, "counts 0 records but the file holds 3"},
+      {"count two short", [](std::string& b) { b[4] = 1; }, "counts 1 records but the file holds 3"},
+      {"first record's deletion flag", [header](std::string& b) { b[header] = 'X'; }, "record 1 is damaged"},
   };
   for (const Case& c : cases) {
     std::string b = base;
     c.damage(b);
     spit(at("rossz.dbf"), b);
+    spit(at("rossz.dbt"), slurp(at("jo.dbt")));
     Status s = Status::kOk;
     std::string err;
     auto t = Table::open(at("rossz"), OpenOptions{false, false}, &s, &err);
@@ -63,6 +69,35 @@ TEST_F(BadInputTest, DamagedHeadersAreReportedWithTheFileName) {
     EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(slurp(at("rossz.dbf")), b) << c.name;
   }
+}
+
+TEST_F(BadInputTest, AGarbageDeletionFlagStopsTheReadAtThatRecord) {
+  std::string b = good();
+  const std::size_t rec = 32 + 3 * 32 + 1, size = 1 + 10 + 8 + 10;
+  // One append in progress is not damage: its record is there, uncounted.
+  std::string pending = b;
+  pending[4] = 2;
+  spit(at("jo.dbf"), pending);
+  auto t = open_table(at("jo"));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->reccount(), 2u);
+  t.reset();
+  b[rec + 2 * size] = '\x07';
+  spit(at("jo.dbf"), b);
+  t = open_table(at("jo"));
+  ASSERT_TRUE(t);
+  std::vector<std::uint32_t> seen;
+  Status s = Status::kOk;
+  for (s = t->go_top(); s == Status::kOk && !t->eof(); s = t->skip()) seen.push_back(t->recno());
+  EXPECT_EQ(s, Status::kCorrupt);
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_NE(t->last_error().find("record 3 is damaged"), std::string::npos) << t->last_error();
+  EXPECT_EQ(t->go_to(3), Status::kCorrupt);
+  // A pack does not keep or drop it as if it were a record.
+  t.reset();
+  t = open_table(at("jo"));
+  EXPECT_EQ(t->pack(), Status::kCorrupt);
+  EXPECT_EQ(slurp(at("jo.dbf")), b);
 }
 
 TEST_F(BadInputTest, MemoOutOfRangeOrMissing) {

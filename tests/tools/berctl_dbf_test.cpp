@@ -104,3 +104,67 @@ TEST_F(BerctlDbf, IndexSeekDumpInfoAndPack) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string out;
+  if (!f) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
+  std::fclose(f);
+  return out;
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(BerctlDbf, CheckReportsEveryProblemAndChangesNothing) {
+  ASSERT_EQ(berctl("dbf index " + dir + "/dolgoz25.dbf " + dir + "/dolg225.ntx SZEMSZAM").status, 0);
+  CmdResult r = berctl("dbf check " + dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dolgoz25.dbf,ok,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dolg225.ntx,ok,3 entries agree"), std::string::npos) << r.out;
+
+  // A key changed behind the index's back, a number field overwritten with
+  // garbage, and what a killed rebuild leaves.
+  const std::string table = dir + "/dolgoz25.dbf";
+  std::string b = file_bytes(table);
+  const std::size_t rec1 = 32 + 4 * 32 + 1;
+  b.replace(rec1 + 1, 12, "999999999999");
+  b.replace(rec1 + 1 + 12 + 20, 8, "  1e5xx ");
+  put_bytes(table, b);
+  put_bytes(dir + "/dolg225.ntx.tmp4242", "half");
+  const std::string before_dbf = file_bytes(table), before_ntx = file_bytes(dir + "/dolg225.ntx");
+  r = berctl("dbf check " + dir);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("dolgoz25.dbf,error,\"record 1, field BER: '  1e5xx ' is not a valid value\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("dolg225.ntx,error,record 1 is missing (key '999999999999')"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dolg225.ntx.tmp4242,warning,"), std::string::npos) << r.out;
+  EXPECT_EQ(file_bytes(table), before_dbf);
+  EXPECT_EQ(file_bytes(dir + "/dolg225.ntx"), before_ntx);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/dolg225.ntx.tmp4242"));
+
+  // An index that missed an append is named with the reason.
+  std::filesystem::remove(dir + "/dolg225.ntx.tmp4242");
+  ASSERT_EQ(berctl("dbf index " + dir + "/dolgoz25.dbf " + dir + "/dolg225.ntx SZEMSZAM").status, 0);
+  {
+    dbf::Status s;
+    std::string err;
+    auto t = dbf::Table::open(dir + "/dolgoz25", {false, false}, &s, &err);
+    ASSERT_TRUE(t) << err;
+    ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
+  }
+  r = berctl("dbf check " + dir + "/dolgoz25.dbf " + dir);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("knows 3 records but the table holds 4"), std::string::npos) << r.out;
+}
+
+}  // namespace
