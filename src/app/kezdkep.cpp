@@ -29,9 +29,12 @@ using xbase::Value;
 
 xbase::Memvars& mv() { return xbase::Memvars::global(); }
 
+// A text is the reason the start cannot go on (a fatal point); without one
+// the clerk left the start screen.
 [[noreturn]] void end_with(std::string_view text) {
   if (!text.empty()) store::message(text);
   store::areas().close_all();
+  if (!text.empty()) store::fatal_stop(text);
   throw store::ProgramEnd(0);
 }
 

@@ -70,7 +70,7 @@ struct BatchStop : std::runtime_error {
 [[noreturn]] void fail_and_quit(std::string_view message) {
   if (g_batch) throw BatchStop(std::string(message));
   store::message(message);
-  HQUIT();
+  store::quit();
 }
 
 // Step 4: the workstation parameters of this user into X... values.
@@ -190,7 +190,7 @@ void check_month_start_marker() {
   con.say(5, 0, "Az utolsó új hónap kezdés nem sikerült."_852);
   con.say(6, 0, "A lezárás elötti állapotot állítsa vissza!"_852);
   con.wait_key();
-  throw store::ProgramEnd(0);
+  store::fatal_stop("Az utolsó új hónap kezdés nem sikerült. A lezárás elötti állapotot állítsa vissza!"_852);
 }
 
 // Step 26: the company constants as K + field.
@@ -381,7 +381,7 @@ int start(const std::vector<std::string>& args) {
   check_month_start_marker();
   if (!set_printer(text("XNYPORT"), text("XNYVEZER"))) {
     store::message("A PC paramétereknél a nyomtató beállítása?!"_852);
-    return 0;
+    store::fatal_stop("A PC paramétereknél a nyomtató beállítása?!"_852);
   }
   set_flag("VIEW", exists("\\viewer\\viewer.exe"));
   set_picture_masks();

@@ -15,6 +15,8 @@ MessageFn g_message;
 StatusFn g_status;
 KeyPollFn g_key_poll;
 std::function<void()> g_quit;
+std::string g_last_message;
+std::string g_fatal_message;
 
 }  // namespace
 
@@ -34,6 +36,7 @@ std::string file_in(const std::string& dir, std::string_view name) {
 
 void set_message_handler(MessageFn fn) { g_message = std::move(fn); }
 void message(std::string_view text, int column) {
+  g_last_message.assign(text);
   if (g_message) g_message(column, text);
 }
 void set_status_handler(StatusFn fn) { g_status = std::move(fn); }
@@ -53,9 +56,23 @@ void wait_or_key(int ms) {
 
 void set_quit_handler(std::function<void()> fn) { g_quit = std::move(fn); }
 void quit() {
-  if (g_quit) g_quit();
-  throw ProgramEnd(0);
+  // Taken before the exit routine, which may show messages of its own.
+  g_fatal_message = g_last_message;
+  try {
+    if (g_quit) g_quit();
+  } catch (const ProgramEnd&) {
+    // The exit routine ends every run alike; this one ended at a fault.
+    throw ProgramEnd(kFatalExit);
+  }
+  throw ProgramEnd(kFatalExit);
 }
+
+void fatal_stop(std::string_view reason) {
+  g_fatal_message.assign(reason);
+  throw ProgramEnd(kFatalExit);
+}
+
+const std::string& fatal_message() { return g_fatal_message; }
 
 std::string text_value(std::string_view name, std::string_view fallback) {
   const xbase::Value* v = xbase::Memvars::global().find(name);

@@ -62,8 +62,20 @@ class ProgramEnd : public std::exception {
 };
 // The program's exit routine (HQUIT without argument); it must not return.
 void set_quit_handler(std::function<void()> fn);
-// Ends the program through the exit routine (a fatal point).
+// The exit status of a run that ended at a fatal point.
+inline constexpr int kFatalExit = 1;
+// Ends the program at a fatal point, through the exit routine, with exit
+// status kFatalExit; the message shown last (the reason) is kept for
+// fatal_message().
 [[noreturn]] void quit();
+// The same where the exit routine has nothing to tidy yet (before the
+// usage log is opened): `reason` (code page 852) is what fatal_message()
+// gives.
+[[noreturn]] void fatal_stop(std::string_view reason);
+// The reason of the fatal point that ended the run, empty when it did not
+// end at one. The program repeats it on standard error once the console is
+// gone, as the last screen does not keep it.
+const std::string& fatal_message();
 
 // The named values every Part reads: MUPD, UJINDEX, EV, HALO ...
 std::string text_value(std::string_view name, std::string_view fallback = {});

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "common/other_station.h"
 #include "dbf/table.h"
 #include "suite_fixture.h"
 #include "xbase/strings.h"
@@ -81,24 +83,47 @@ TEST_F(Start, WithoutCompanyRegisterEndsSilently) {
   EXPECT_EQ(read(root + "/ORVANEK/munka.bat"), " menu BER01");
 }
 
-TEST_F(Start, FatalPointsShowAClearMessageAndEndInOrder) {
+// Every fatal point ends the run with exit status 1 and repeats its message
+// on standard error, where it stays after the console is gone.
+TEST_F(Start, FatalPointsEndWithStatusOneAndTheMessageOnStandardError) {
   struct Case {
     const char* name;
     app_test::SuiteOptions options;
     std::string args;
+    std::string keys;
+    std::string message;  // UTF-8, as standard error shows it
+    std::function<void(const std::string& root, const std::string& year)> damage;
   };
+  const auto nothing = [](const std::string&, const std::string&) {};
   const Case cases[] = {
-      {"unknown printer port", {"DEMO", "9", "Teszt Elek"}, "00101 2025"},
-      {"selector past the register", {}, "00201 2025"},
-      {"company directory with ..", {"../../x", "1", "Teszt Elek"}, "00101 2025"},
-      {"company directory with /", {"a/b", "1", "Teszt Elek"}, "00101 2025"},
+      {"unknown printer port", {"DEMO", "9", "Teszt Elek"}, "00101 2025", "{Enter}",
+       "A PC paramétereknél a nyomtató beállítása?!", nothing},
+      {"selector past the register", {}, "00201 2025", "{Enter}", "Nincs ilyen cég a cégnyilvántartásban: 002",
+       nothing},
+      {"company directory with ..", {"../../x", "1", "Teszt Elek"}, "00101 2025", "{Enter}",
+       "Hibás cégkönyvtár a cégnyilvántartásban: ../../x", nothing},
+      {"company directory with /", {"a/b", "1", "Teszt Elek"}, "00101 2025", "{Enter}",
+       "Hibás cégkönyvtár a cégnyilvántartásban: a/b", nothing},
+      {"failed month start", {}, "00101 2025", "{Enter}", "Az utolsó új hónap kezdés nem sikerült.",
+       [](const std::string&, const std::string& year) { std::ofstream(year + "/hozar.baj") << ""; }},
+      {"damaged employee table", {}, "00101 2025", "{Enter}01{Enter}{Enter}", "Sérült állomány: dolgoz25.dbf",
+       [](const std::string&, const std::string& year) {
+         std::ofstream(year + "/dolgoz25.dbf", std::ios::trunc) << "this is not a table";
+       }},
+      {"damaged company register", {}, "00101 2025", "{Enter}", "berceg.dbf",
+       [](const std::string& root, const std::string&) {
+         std::ofstream(root + "/ORVANEK/BER/berceg.dbf", std::ios::trunc) << "this is not a table";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root + "/ORVANEK");
     app_test::make_suite(root, c.options);
-    const RunResult r = run(c.args, "{Enter}");
-    EXPECT_EQ(r.code, 0) << r.out;
+    c.damage(root, year);
+    const RunResult r = run(c.args, c.keys);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("ber: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.screen.find("Törzsadatok"), std::string::npos) << "must not reach the menu";
     // Nothing was written outside the suite.
     EXPECT_FALSE(fs::exists(root + "/x"));
@@ -106,13 +131,34 @@ TEST_F(Start, FatalPointsShowAClearMessageAndEndInOrder) {
   }
 }
 
-TEST_F(Start, DamagedTableIsNamedAndTheRunEndsThroughTheExit) {
+TEST_F(Start, DamagedTableIsLeftAsItWas) {
   app_test::make_suite(root);
   { std::ofstream(year + "/dolgoz25.dbf", std::ios::trunc) << "this is not a table"; }
   const RunResult r = run("00101 2025", "{Enter}01{Enter}{Enter}");
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.screen.find("Törzsadatok"), std::string::npos) << "must not reach the menu";
+  EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_EQ(read(year + "/dolgoz25.dbf"), "this is not a table") << "the damaged file is left as it was";
+}
+
+// A table the local start must have to itself, held by another workstation:
+// the start gives up after its tries, as a fatal point.
+TEST_F(Start, ExclusiveOpenRefusedIsAFatalPoint) {
+  app_test::make_suite(root);
+  test_common::OtherStation other(year + "/dolgoz25.dbf");
+  ASSERT_TRUE(other.ready());
+  const RunResult r = run("00101 2025", "{Enter}01{Enter}{Enter}{Enter}{Enter}");
+  other.release();
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("dolgoz25.dbf"), std::string::npos) << r.out;
+  EXPECT_EQ(r.screen.find("Törzsadatok"), std::string::npos) << "must not reach the menu";
+}
+
+// Leaving the start screen is no fault: status 0 and nothing on standard
+// error.
+TEST_F(Start, LeavingTheStartScreenIsAnOrderlyEnd) {
+  app_test::make_suite(root);
+  const RunResult r = run("00101 2025", "{Esc}");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Start, WholeRunToTheMenuAndOut) {

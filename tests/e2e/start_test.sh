@@ -66,7 +66,9 @@ expect_fatal() {
   e2e_wait_for "$message"
   e2e_key Enter
   e2e_wait_exit 20
-  e2e_expect "[exit 0]"
+  # A fatal point: status 1, the message kept on standard error.
+  e2e_expect "[exit 1]"
+  e2e_expect "ber: $message"
 }
 
 # Sets FIELD of every record of a DBF file to VALUE (padded), in place.
@@ -119,7 +121,8 @@ e2e_key Enter
 e2e_wait_for "dolgoz25.dbf"
 e2e_key Enter
 e2e_wait_exit 20
-e2e_expect "[exit 0]"
+e2e_expect "[exit 1]"
+e2e_expect "ber: Sérült állomány: dolgoz25.dbf"
 [ "$(cat "$YEAR/dolgoz25.dbf")" = "not a table" ] || e2e_fail "the damaged file was changed"
 
 # --- network mode: two workstations on one company ----------------------------
