@@ -280,11 +280,14 @@ PdfResult render_pdf_file(const std::string& in, const std::string& out) {
   const std::string title = slash == std::string::npos ? in : in.substr(slash + 1);
   r = render_pdf(
       bytes, [&](std::string_view b) { return write_all(fd, b, out, &write_error); }, title);
-  std::string close_error;
-  const bool closed = close_file(fd, out, &close_error);
   if (!write_error.empty()) r.error = write_error, r.ok = false;
-  else if (!closed) r.error = close_error, r.ok = false;
-  if (!r.ok) ::unlink(out.c_str());
+  // A failed rendering leaves the file that was there.
+  if (!r.ok) {
+    discard_file(fd);
+    return r;
+  }
+  std::string close_error;
+  if (!close_file(fd, out, &close_error)) r.error = close_error, r.ok = false;
   return r;
 }
 

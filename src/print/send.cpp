@@ -141,8 +141,23 @@ std::vector<std::string> printer_command(std::string_view port) {
   return argv;
 }
 
+namespace {
+
+// The PDF beside a print file, refused when it would replace the print file
+// itself or a file that is not a PDF.
+bool pdf_target_ok(const std::string& file, const std::string& pdf, std::string* error) {
+  if (same_file(file, pdf)) {
+    *error = "A fájl nem írható: " + pdf + " (a nyomtatási fájl maga)";
+    return false;
+  }
+  return check_output_target(pdf, Output::kPdf, error);
+}
+
+}  // namespace
+
 std::string make_pdf(const std::string& file, std::string* error) {
   const std::string pdf = without_extension(file) + ".pdf";
+  if (!pdf_target_ok(file, pdf, error)) return {};
   const PdfResult r = render_pdf_file(file, pdf);
   if (!r.ok) {
     *error = r.error;
@@ -157,6 +172,7 @@ bool print_file(const std::string& file, std::string_view port, std::string* err
   std::string target = file;
   if (!raw) {
     const std::string pdf = without_extension(file) + ".pdf";
+    if (!pdf_target_ok(file, pdf, error)) return false;
     const PdfResult r = render_pdf_file(file, pdf);
     if (!r.ok) {
       *error = r.error;

@@ -6,6 +6,10 @@
 // like the program (BER_DRIVE set, the company's year directory as working
 // directory, --where as the program's first argument). The print file is
 // left beside the PDF with the extension .prn.
+//
+// Neither is written over a table, memo or index, nor over an existing file
+// of another kind; each is written under a temporary name and renamed into
+// place, so that a link there is replaced rather than written through.
 #include <iostream>
 
 #include "app/settings.h"
@@ -23,7 +27,21 @@
 
 namespace {
 
+// The outputs a command writes are checked before anything is done: a
+// mistyped target must not cost a table or a file of another kind.
+bool target_ok(const char* command, const std::string& path, print::Output kind) {
+  std::string error;
+  if (print::check_output_target(path, kind, &error)) return true;
+  std::cerr << command << ": " << error << "\n";
+  return false;
+}
+
 int run_print_file(const std::string& in, const std::string& out) {
+  if (print::same_file(in, out)) {
+    std::cerr << "berctl print file: the PDF would replace the print file itself: " << out << "\n";
+    return 1;
+  }
+  if (!target_ok("berctl print file", out, print::Output::kPdf)) return 1;
   const print::PdfResult r = print::render_pdf_file(in, out);
   if (!r.ok) {
     std::cerr << "berctl print file: " << r.error << "\n";
@@ -42,11 +60,18 @@ int run_payslips(const PayslipArgs& a) {
     std::cerr << "berctl print payslips: --month must be 01 to 12\n";
     return 1;
   }
+  const std::string prn = print::without_extension(a.pdf) + ".prn";
+  if (print::same_file(prn, a.pdf)) {
+    std::cerr << "berctl print payslips: the PDF and its print file would be one file: " << a.pdf << "\n";
+    return 1;
+  }
+  if (!target_ok("berctl print payslips", a.pdf, print::Output::kPdf) ||
+      !target_ok("berctl print payslips", prn, print::Output::kPrintFile))
+    return 1;
   if (!tools::open_batch_company("berctl print payslips", a.where, a.year)) return 1;
   tools::set_payroll_month(a.month);
   std::string error;
 
-  const std::string prn = print::without_extension(a.pdf) + ".prn";
   int count = 0;
   if (!print::write_payslips(prn, a.employee, &count, &error)) {
     std::cerr << "berctl print payslips: " << error << "\n";
