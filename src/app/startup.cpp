@@ -20,6 +20,7 @@
 #include "codes/tables.h"
 #include "dbf/names.h"
 #include "employee/checks.h"
+#include "employee/import_journal.h"
 #include "employee/screens.h"
 #include "payroll/base_pay.h"
 #include "payroll/berszamit.h"
@@ -341,6 +342,28 @@ void settle_run_values(const std::string& where, bool write_bat) {
 // Steps 25 to 28: the tables of the year opened (shared in network mode)
 // with their indexes, migrated and packed when `test` and local; the
 // company constants and the code tables.
+// An employee import that died part-way left its journal: what it wrote is
+// taken back before the clerk sees the employees. One that cannot be taken
+// back stops the start: the table holds part of an import.
+void undo_interrupted_import_here() {
+  dbf::Table* d = store::areas().find_alias("dolgozo");
+  if (!d) return;
+  std::string detail;
+  switch (employee::undo_interrupted_import(*d, &detail)) {
+    case employee::Recovery::kNone:
+    case employee::Recovery::kBusy:
+      return;
+    case employee::Recovery::kUndone:
+      store::message(std::string("Egy megszakadt dolgozói import változásai visszavonva."_852));
+      return;
+    case employee::Recovery::kFailed:
+      std::cerr << detail << "\n";
+      store::message(std::string("A megszakadt dolgozói import nem vonható vissza: "_852) +
+                     xbase::utf8_to_cp852(detail.substr(0, 50)));
+      store::quit();
+  }
+}
+
 void open_year_tables(bool test) {
   store::areas().set_hide_deleted(false);
   store::KARBAN(store::logical_value("HALO"), false, test);
@@ -399,6 +422,7 @@ int start(const std::vector<std::string>& args) {
   load_settings(store::dirs().common);
   // Steps 25 to 28.
   open_year_tables(true);
+  undo_interrupted_import_here();
   register_operations();
   // Steps 29 and 30.
   ui::FRAME();

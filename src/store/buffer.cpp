@@ -1,6 +1,8 @@
 #include "store/buffer.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "store/session.h"
@@ -41,6 +43,41 @@ void add_to_mupd(int area) {
   xbase::Memvars::global().slot("MUPD").defined = true;
 }
 
+// The record as BEOLV read it into the buffer, per table: CSERE writes
+// only the fields whose buffer value differs from it, so that what another
+// workstation changed in the other fields meanwhile is kept.
+struct Snapshot {
+  std::string path;
+  std::uint32_t recno = 0;
+  std::string bytes;
+};
+
+std::map<const dbf::Table*, Snapshot>& snapshots() {
+  static std::map<const dbf::Table*, Snapshot> s;
+  return s;
+}
+
+const Snapshot* snapshot_of(const dbf::Table& t) {
+  auto it = snapshots().find(&t);
+  if (it == snapshots().end() || it->second.path != t.path() || t.eof() || it->second.recno != t.recno()) return nullptr;
+  return &it->second;
+}
+
+// Whether a field holds the same value in two records (a blank number and
+// a zero are the same value).
+bool same_value(const dbf::Field& f, const char* a, const char* b) {
+  if (std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.len)) == 0) return true;
+  xbase::Value va, vb;
+  dbf::decode_field(f, a, va);
+  dbf::decode_field(f, b, vb);
+  switch (f.type) {
+    case 'N': return va.num == vb.num;
+    case 'D': return va.date == vb.date;
+    case 'L': return va.log == vb.log;
+    default: return va.str == vb.str;
+  }
+}
+
 }  // namespace
 
 double field_max(int len, int dec) {
@@ -62,6 +99,7 @@ void PUBI(dbf::Table& t) {
 }
 
 void INI(dbf::Table& t) {
+  snapshots().erase(&t);
   xbase::Memvars& m = xbase::Memvars::global();
   for (const dbf::Field& f : t.fields())
     if (f.type != 'M') m.set(buffer_name("X", f), empty_value(f));
@@ -77,11 +115,26 @@ void BEOLV(dbf::Table& t, std::string_view prefix) {
     t.get(static_cast<int>(i), v);
     m.set(buffer_name(prefix, fields[i]), std::move(v));
   }
+  if (prefix == "X") {
+    if (t.eof())
+      snapshots().erase(&t);
+    else
+      snapshots()[&t] = Snapshot{t.path(), t.recno(), std::string(t.raw_record())};
+  }
 }
 
 dbf::Status CSERE(dbf::Table& t, int area) {
   xbase::Memvars& m = xbase::Memvars::global();
   const auto& fields = t.fields();
+  // The record as it was read, when the buffer holds this very record: a
+  // field whose value the buffer left as read is not written.
+  const Snapshot* read = snapshot_of(t);
+  std::string scratch;
+  if (read) {
+    // Even when nothing changed, a store without the lock is refused.
+    if (!t.record_locked(t.recno())) return dbf::Status::kNotLocked;
+    scratch = read->bytes;
+  }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
     if (f.type == 'M') continue;
@@ -97,10 +150,17 @@ dbf::Status CSERE(dbf::Table& t, int area) {
         v.num = lo;
       }
     }
+    if (read && dbf::encode_field(f, v, scratch.data()) != dbf::PutResult::kTypeMismatch &&
+        same_value(f, scratch.data(), read->bytes.data()))
+      continue;
     if (dbf::Status s = t.put(static_cast<int>(i), v); s != dbf::Status::kOk) return s;
   }
   dbf::Status s = t.commit();
-  if (s == dbf::Status::kOk) add_to_mupd(area);
+  if (s == dbf::Status::kOk) {
+    add_to_mupd(area);
+    // What is on disk now is what the buffer holds.
+    if (!t.eof()) snapshots()[&t] = Snapshot{t.path(), t.recno(), std::string(t.raw_record())};
+  }
   return s;
 }
 

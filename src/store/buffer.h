@@ -15,9 +15,12 @@ void PUBI(dbf::Table& t);
 void INI(dbf::Table& t);
 // Copies the current record into prefix + field.
 void BEOLV(dbf::Table& t, std::string_view prefix = "X");
-// Writes the buffer into the current record (the caller holds the lock),
-// commits and adds `area` to MUPD. A number too large or too small for its
-// field is reported on row 29 and stored as the field's nines.
+// Writes the buffer into the current record (the caller holds the lock,
+// which reads the record afresh), commits and adds `area` to MUPD. When the
+// buffer was read from this record by BEOLV, only the fields whose value
+// differs from what was read are written: another workstation's change of
+// the other fields meanwhile is kept. A number too large or too small for
+// its field is reported on row 29 and stored as the field's nines.
 dbf::Status CSERE(dbf::Table& t, int area);
 dbf::Status CSERE();  // the current work area
 

@@ -88,6 +88,40 @@ TEST_F(Csere, BufferRoundTripsAndMarksTheAreaOnce) {
   EXPECT_EQ(m.get("XALAPBER").num, 350000);
 }
 
+TEST_F(Csere, OnlyTheFieldsChangedInTheBufferAreWrittenSoAnotherStationsChangeIsKept) {
+  xbase::Memvars& m = xbase::Memvars::global();
+  table->go_to(1);
+  store::BEOLV(*table);
+  // Meanwhile another workstation changes two fields of the record.
+  {
+    dbf::Status s;
+    std::string err;
+    auto other = dbf::Table::open(company + "/t", dbf::OpenOptions{true, false}, &s, &err);
+    ASSERT_TRUE(other) << err;
+    ASSERT_EQ(other->lock_record(1), dbf::Status::kOk);
+    ASSERT_EQ(other->put(other->field_index("ORA"), N(7.5)), dbf::Status::kOk);
+    ASSERT_EQ(other->put(other->field_index("HONAP"), T("04")), dbf::Status::kOk);
+    ASSERT_EQ(other->commit(), dbf::Status::kOk);
+  }
+  // This one changes the wage and the month in its buffer.
+  m.set("XALAPBER", N(420000));
+  m.set("XHONAP", T("05"));
+  ASSERT_TRUE(store::RECLOCK(1));
+  ASSERT_EQ(store::CSERE(), dbf::Status::kOk);
+  table->unlock_all();
+  table->go_to(1);
+  xbase::Value v;
+  table->get(table->field_index("ALAPBER"), v);
+  EXPECT_EQ(v.num, 420000);
+  table->get(table->field_index("ORA"), v);
+  EXPECT_EQ(v.num, 7.5) << "the other station's change is kept";
+  table->get(table->field_index("HONAP"), v);
+  EXPECT_EQ(v.str, "05") << "a field both changed has the last writer's value";
+  // Unchanged buffer, no lock: still refused.
+  store::BEOLV(*table);
+  EXPECT_EQ(store::CSERE(), dbf::Status::kNotLocked);
+}
+
 TEST_F(Csere, StoringWithoutTheLockIsRefused) {
   table->go_to(1);
   xbase::Memvars::global().set("XALAPBER", N(5));
