@@ -1,5 +1,6 @@
 #include "dbf/ntx.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,26 @@ void unlock_index(File& f) { f.unlock(kLockByte, 1); }
 
 std::string sys_error(const std::string& path, const char* what) {
   return path + ": " + what + ": " + std::strerror(errno);
+}
+
+// The new files of earlier builds of this index that were killed before
+// their rename ("<index>.tmp<pid>"). Builds of one index do not overlap:
+// the table layer builds under the table's file lock or exclusive use.
+void remove_leftovers(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    ::unlink((dir + "/" + name).c_str());
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -1255,6 +1276,7 @@ bool NtxFile::build(const std::string& path, const NtxMeta& meta, std::vector<Nt
   }
 
   const int m = max_items_for(ks);
+  remove_leftovers(path);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   File out_file;
   std::string create_error;

@@ -223,6 +223,20 @@ TEST_F(BindingTest, AProcessKeepingTheOldIndexFollowsARebuildByAnother) {
   expect_seeks_agree(*fresh);
 }
 
+TEST_F(BindingTest, ARebuildRemovesTheLeftoversOfKilledBuildsOfThatIndexOnly) {
+  make("t", 3);
+  spit(at("t.ntx.tmp12345"), "half");
+  spit(at("t.ntx.tmpx"), "not ours");
+  spit(at("masik.ntx.tmp777"), "another index's");
+  auto t = open_table(at("t"));
+  std::string err;
+  ASSERT_EQ(t->open_index(at("t"), &err), Status::kOk) << err;
+  ASSERT_EQ(t->reindex(), Status::kOk) << t->last_error();
+  EXPECT_FALSE(std::filesystem::exists(at("t.ntx.tmp12345")));
+  EXPECT_TRUE(std::filesystem::exists(at("t.ntx.tmpx")));
+  EXPECT_TRUE(std::filesystem::exists(at("masik.ntx.tmp777")));
+}
+
 TEST_F(BindingTest, AWriterKilledBetweenAppendAndFillLeavesADeletedBlankNotALiveOne) {
   make("t", 2);
   pid_t pid = fork();
