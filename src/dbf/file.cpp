@@ -243,8 +243,12 @@ LockResult lock_wait(int fd, std::uint64_t off, std::uint64_t len, short type, i
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     if (!timer.arm(static_cast<long>(left), 10 * 1000 * 1000L)) {
-      r = LockResult::kError;
-      break;
+      // No timer to be had (a limit of the system): tries a few
+      // milliseconds apart do the wait instead.
+      r = ofd_lock(fd, off, len, type, F_OFD_SETLK);
+      if (r != LockResult::kHeld) break;
+      usleep(2000);
+      continue;
     }
     const int rc = fcntl(fd, F_OFD_SETLKW, &fl);
     const int err = errno;
@@ -282,6 +286,8 @@ LockResult File::lock_within(std::uint64_t off, std::uint64_t len, bool exclusiv
   return lock_wait(fd_, off, len, exclusive ? F_WRLCK : F_RDLCK, ms);
 }
 
-void File::unlock(std::uint64_t off, std::uint64_t len) { ofd_lock(fd_, off, len, F_UNLCK, F_OFD_SETLK); }
+// Giving back a lock fails only for a bad descriptor, which closing ends
+// with every lock of the file anyway.
+void File::unlock(std::uint64_t off, std::uint64_t len) { (void)ofd_lock(fd_, off, len, F_UNLCK, F_OFD_SETLK); }
 
 }  // namespace dbf

@@ -12,7 +12,7 @@
 
 namespace dbf {
 
-enum class LockResult { kOk, kHeld, kError };
+enum class [[nodiscard]] LockResult { kOk, kHeld, kError };
 
 class File {
  public:

@@ -62,7 +62,7 @@ struct NtxEntry {
   std::uint32_t recno = 0;
 };
 
-enum class NtxStatus { kOk, kNotFound, kStale, kCorrupt, kIo, kLocked };
+enum class [[nodiscard]] NtxStatus { kOk, kNotFound, kStale, kCorrupt, kIo, kLocked };
 
 class NtxFile {
  public:

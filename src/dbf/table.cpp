@@ -21,7 +21,11 @@ constexpr std::uint32_t kReadAhead = 64;
 class FieldReader final : public xbase::FieldRef {
  public:
   FieldReader(Table* t, int i) : t_(t), i_(i) {}
-  void read(xbase::Value& out) override { t_->get(i_, out); }
+  // A memo that cannot be read stops the expression: a key or filter
+  // computed from a text that is not there would be wrong.
+  void read(xbase::Value& out) override {
+    if (t_->get(i_, out) != Status::kOk) throw xbase::Error(xbase::Error::kArgument, t_->last_error(), "");
+  }
 
  private:
   Table* t_;
@@ -69,6 +73,19 @@ std::uint64_t new_table_id() {
 
 void set_index_notice(IndexNotice notice) { index_notice() = std::move(notice); }
 
+namespace {
+IndexNotice& failure_notice() {
+  static IndexNotice notice = [](const std::string& m) { std::cerr << m << "\n"; };
+  return notice;
+}
+}  // namespace
+
+void set_failure_notice(IndexNotice notice) { failure_notice() = std::move(notice); }
+
+void notify_failure(const std::string& message) {
+  if (failure_notice()) failure_notice()(message + " (a change could not be written)");
+}
+
 void notify_index(const std::string& message) {
   if (index_notice()) index_notice()(message);
 }
@@ -89,7 +106,7 @@ const char* status_name(Status s) {
 }
 
 Table::~Table() {
-  if (file_.is_open() && !opt_.read_only) flush();
+  if (file_.is_open() && !opt_.read_only && flush() != Status::kOk) notify_failure(error_);
   unlock_all();
 }
 
@@ -252,7 +269,9 @@ Status Table::refresh_count() {
 }
 
 std::uint32_t Table::reccount() {
-  refresh_count();
+  // A count that cannot be read leaves the last one known; the next read of
+  // a record reports the failing file.
+  (void)refresh_count();
   return count_;
 }
 

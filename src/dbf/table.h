@@ -24,7 +24,7 @@
 
 namespace dbf {
 
-enum class Status {
+enum class [[nodiscard]] Status {
   kOk,
   kNotFound,   // a seek without a match, a locate that ran to the end
   kLocked,     // another process holds the file or the record: try again
@@ -59,6 +59,11 @@ using IndexNotice = std::function<void(const std::string& message)>;
 void set_index_notice(IndexNotice notice);
 // Passes a message to the notice (for the tools that rebuild by hand).
 void notify_index(const std::string& message);
+// Told of a change that could not be written where no caller hears of it:
+// a table closed or unlocked with a change pending whose write failed.
+// By default written to standard error.
+void set_failure_notice(IndexNotice notice);
+void notify_failure(const std::string& message);
 
 class Table;
 
@@ -193,7 +198,9 @@ class Table {
   // lacks the binding, as indexes written by other programs do.
   // The first open index becomes controlling.
   Status open_index(const std::string& path, std::string* error);
-  void close_indexes();
+  // Writes a pending change first; its failure is returned, the indexes
+  // are closed in any case.
+  Status close_indexes();
   int index_count() const { return static_cast<int>(indexes_.size()); }
   NtxFile* index(int i) { return indexes_[static_cast<std::size_t>(i)]->file.get(); }
   const std::string& index_key(int i) const { return indexes_[static_cast<std::size_t>(i)]->meta.key_expr; }
@@ -265,7 +272,7 @@ class Table {
   bool can_change(std::uint32_t n) const;
   Status step(int dir, std::uint32_t* next);
   Status settle(int dir);
-  void after_move();
+  Status after_move();
   // Key bytes and condition of index `ix` on the current buffer.
   bool eval_key(Index& ix, std::string* key, bool* in, std::string* error);
   Status build_index(Index& ix, const std::string& path, const Progress& progress);

@@ -78,7 +78,7 @@ Status Table::build_index(Index& ix, const std::string& file, const Progress& pr
     }
   } restore{this, saved, saved_eof, saved_recno};
 
-  refresh_count();
+  if (Status s = refresh_count(); s != Status::kOk) return s;
   std::uint32_t total = count_;
   std::vector<NtxEntry> entries;
   entries.reserve(total);
@@ -106,10 +106,19 @@ Status Table::build_index(Index& ix, const std::string& file, const Progress& pr
   return Status::kOk;
 }
 
+// Gives back the file lock but keeps the records this table had locked:
+// only the ranges between them are unlocked, so no other process can take
+// one of them in between.
 void Table::release_file_lock() {
-  file_.unlock(kRecordLockBase, kFileLockLength);
+  std::uint64_t from = kRecordLockBase;
+  for (std::uint32_t n : locks_) {  // in ascending order
+    const std::uint64_t at = kRecordLockBase + n;
+    if (at > from) file_.unlock(from, at - from);
+    from = at + 1;
+  }
+  const std::uint64_t end = kRecordLockBase + kFileLockLength;
+  if (end > from) file_.unlock(from, end - from);
   file_locked_ = false;
-  for (std::uint32_t n : locks_) file_.lock(kRecordLockBase + n, 1, true);
 }
 
 Status Table::check_binding(NtxFile& f, std::string* why, bool* foreign) {
@@ -321,17 +330,18 @@ Status Table::open_index(const std::string& path, std::string* error) {
       *error = error_;
       indexes_.pop_back();
       order_ = 0;
-      go_top();
+      (void)go_top();  // the failure of the index is what is reported
     }
     return s;
   }
   return Status::kOk;
 }
 
-void Table::close_indexes() {
-  flush();
+Status Table::close_indexes() {
+  Status s = flush();
   indexes_.clear();
   order_ = 0;
+  return s;
 }
 
 Status Table::set_order(int n) {
@@ -378,7 +388,7 @@ Status Table::seek(const xbase::Value& key, bool soft) {
     k = ntx_key(key, ix.meta.key_size, ix.meta.key_dec);
   bool hit = false;
   std::uint32_t r = ix.file->seek(k, &hit);
-  if (r > count_) refresh_count();  // appended by another process
+  if (r > count_ && (s = refresh_count()) != Status::kOk) return s;  // appended by another process
   if (Status e = index_status(ix.file->last_status()); e != Status::kOk) {
     set_eof();
     return fail(e, ix.file->last_error());
@@ -387,8 +397,7 @@ Status Table::seek(const xbase::Value& key, bool soft) {
   if (r == 0 || r > count_ || (!hit && !soft)) {
     set_eof();
     found_ = false;
-    after_move();
-    return Status::kOk;
+    return after_move();
   }
   if ((s = load(r, false)) != Status::kOk) return s;
   if (!visible()) {
@@ -397,8 +406,7 @@ Status Table::seek(const xbase::Value& key, bool soft) {
     if (!hit && !soft) set_eof();
   }
   found_ = hit;
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 std::string Table::current_key(int i) {

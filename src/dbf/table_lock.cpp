@@ -20,7 +20,13 @@ Status Table::lock_record(std::uint32_t n, int wait_ms) {
   if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot lock record " + std::to_string(n));
   locks_.insert(n);
   // What we hold now is what the disk has.
-  if (n == recno_ && !eof_ && !dirty_) load(n, false);
+  if (n == recno_ && !eof_ && !dirty_) {
+    if (Status s = load(n, false); s != Status::kOk) {
+      file_.unlock(kRecordLockBase + n, 1);
+      locks_.erase(n);
+      return s;
+    }
+  }
   return Status::kOk;
 }
 
@@ -31,20 +37,25 @@ Status Table::lock_file(int wait_ms) {
   if (r == LockResult::kHeld) return fail(Status::kLocked, path() + ": locked by another user");
   if (r != LockResult::kOk) return fail(Status::kIo, path() + ": cannot lock the file");
   file_locked_ = true;
-  if (!eof_ && !dirty_) load(recno_, false);
+  if (!eof_ && !dirty_) {
+    if (Status s = load(recno_, false); s != Status::kOk) {
+      release_file_lock();
+      return s;
+    }
+  }
   return Status::kOk;
 }
 
 void Table::unlock_record(std::uint32_t n) {
   if (!locks_.count(n)) return;
-  if (n == recno_) flush();
+  if (n == recno_ && flush() != Status::kOk) notify_failure(error_);
   if (!file_locked_) file_.unlock(kRecordLockBase + n, 1);
   locks_.erase(n);
 }
 
 void Table::unlock_all() {
   if (!file_.is_open()) return;
-  if (dirty_) flush();
+  if (dirty_ && flush() != Status::kOk) notify_failure(error_);
   if (file_locked_) {
     file_.unlock(kRecordLockBase, kFileLockLength);
     file_locked_ = false;

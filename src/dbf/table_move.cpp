@@ -14,22 +14,23 @@ Status Table::go_to(std::uint32_t n) {
   if (s != Status::kOk) return s;
   bof_ = false;
   found_ = false;
-  if (n < 1 || n > count_) refresh_count();
+  if ((n < 1 || n > count_) && (s = refresh_count()) != Status::kOk) return s;
   if (n < 1 || n > count_) {
     set_eof();
   } else if ((s = load(n, false)) != Status::kOk) {
     set_eof();
     return s;
   }
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 Status Table::step(int dir, std::uint32_t* next) {
   *next = 0;
   if (order_ == 0) {
     if (dir > 0) {
-      if (recno_ >= count_) refresh_count();
+      if (recno_ >= count_) {
+        if (Status s = refresh_count(); s != Status::kOk) return s;
+      }
       if (recno_ < count_) *next = recno_ + 1;
     } else if (recno_ > 1) {
       *next = std::min(recno_ - 1, count_);
@@ -82,7 +83,7 @@ Status Table::settle(int dir) {
 Status Table::go_top() {
   Status s = flush();
   if (s != Status::kOk) return s;
-  refresh_count();
+  if ((s = refresh_count()) != Status::kOk) return s;
   bof_ = false;
   found_ = false;
   std::uint32_t n = 0;
@@ -101,14 +102,13 @@ Status Table::go_top() {
     if ((s = load(n, order_ == 0)) != Status::kOk) return s;
     if ((s = settle(+1)) != Status::kOk) return s;
   }
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 Status Table::go_bottom() {
   Status s = flush();
   if (s != Status::kOk) return s;
-  refresh_count();
+  if ((s = refresh_count()) != Status::kOk) return s;
   bof_ = false;
   found_ = false;
   std::uint32_t n = 0;
@@ -126,8 +126,7 @@ Status Table::go_bottom() {
     if ((s = load(n, false)) != Status::kOk) return s;
     if ((s = settle(-1)) != Status::kOk) return s;
   }
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 Status Table::skip(long n) {
@@ -137,8 +136,7 @@ Status Table::skip(long n) {
   bof_ = false;
   if (n == 0) {
     if (!eof_ && (s = load(recno_, false)) != Status::kOk) return s;
-    after_move();
-    return Status::kOk;
+    return after_move();
   }
   int dir = n > 0 ? 1 : -1;
   if (eof_ && dir < 0) {
@@ -174,8 +172,7 @@ Status Table::skip(long n) {
       }
     }
   }
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 // ---- Filter and locate -------------------------------------------------------------
@@ -276,8 +273,7 @@ Status Table::set_relation(Table* child, std::string_view key, std::string* erro
   auto e = compile(key, error);
   if (!e) return Status::kInvalid;
   relations_.push_back(Relation{child, std::move(e)});
-  after_move();
-  return Status::kOk;
+  return after_move();
 }
 
 void Table::clear_relations() { relations_.clear(); }
@@ -286,24 +282,31 @@ void Table::clear_relations_to(const Table* child) {
   std::erase_if(relations_, [child](const Relation& r) { return r.child == child; });
 }
 
-void Table::after_move() {
+// Positions every related child; a child that cannot follow (its index or
+// file cannot be read) makes the move fail with the child's error.
+Status Table::after_move() {
+  Status result = Status::kOk;
+  auto follow = [&](Table* child, Status s) {
+    if (s != Status::kOk && result == Status::kOk) result = fail(s, child->last_error());
+  };
   for (Relation& r : relations_) {
     try {
       const xbase::Value& v = r.key->eval();
       if (eof_) {
-        r.child->go_to(0);
+        follow(r.child, r.child->go_to(0));
       } else if (r.child->order() > 0) {
-        r.child->seek(v, false);
+        follow(r.child, r.child->seek(v, false));
       } else if (v.type == xbase::Type::Num) {
-        r.child->go_to(v.num > 0 ? static_cast<std::uint32_t>(v.num) : 0);
+        follow(r.child, r.child->go_to(v.num > 0 ? static_cast<std::uint32_t>(v.num) : 0));
       } else {
-        r.child->go_to(0);
+        follow(r.child, r.child->go_to(0));
       }
     } catch (const xbase::Error& e) {
-      error_ = path() + ": relation: " + e.what();
-      r.child->go_to(0);
+      follow(r.child, r.child->go_to(0));
+      if (result == Status::kOk) result = fail(Status::kInvalid, path() + ": relation: " + e.what());
     }
   }
+  return result;
 }
 
 }  // namespace dbf

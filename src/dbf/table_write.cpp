@@ -275,7 +275,7 @@ Status Table::append_blank() {
   rec_ = blank_;
   orig_.assign(bytes, 0, head_.record_size);
   dirty_ = true;
-  after_move();
+  if (Status m = after_move(); s == Status::kOk) s = m;
   return s;
 }
 
