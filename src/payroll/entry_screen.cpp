@@ -701,7 +701,9 @@ void EntryScreen::edit(const Page& page) {
         redraw(&form);
       }
       const AcceptResult r = accept_monthly_record(&rec_);
-      if (r == AcceptResult::kLocked) continue;  // "Más matat itt!" has been shown
+      // "Más matat itt!" or what could not be written has been shown; the
+      // page stays for another try or "Vissza".
+      if (r == AcceptResult::kLocked || r == AcceptResult::kFailed || r == AcceptResult::kMarkFailed) continue;
       if (r == AcceptResult::kIncomplete) {
         ui::ALU("A számítás nem fejeződött be, a rekord így nem menthető!"_852);
         continue;
@@ -759,13 +761,17 @@ class EmployeeFilter {
     if (!t_) return;
     before_ = t_->filter_text();
     std::string error;
-    t_->set_filter("RENDSZJELOLT()", &error);
-    t_->go_top();
+    if (t_->set_filter("RENDSZJELOLT()", &error) != dbf::Status::kOk)
+      store::message(error);
+    else if (t_->go_top() != dbf::Status::kOk)
+      store::message(t_->last_error());
   }
   ~EmployeeFilter() {
     if (!t_) return;
     std::string error;
-    t_->set_filter(before_, &error);
+    // The filter the table had compiled when it was set, and an empty one
+    // only clears: putting it back cannot fail on a bad expression.
+    (void)t_->set_filter(before_, &error);
   }
 
  private:

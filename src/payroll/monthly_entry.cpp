@@ -90,29 +90,39 @@ bool rec_logical(dbf::Table& t, std::string_view f) {
   return i >= 0 && t.get(i, v) == dbf::Status::kOk && v.type == xbase::Type::Logical && v.log;
 }
 
+// Shows the table's last error; false, for the callers that stop on it.
+bool table_failed(const dbf::Table& t) {
+  store::message(t.last_error());
+  return false;
+}
+
 // The records of one employee (and month, when `honap` is not empty): by
 // the controlling index when it starts with the personal number, else
-// read through. Deleted records are left out.
-std::vector<std::uint32_t> employee_rows(dbf::Table& t, std::string_view szemszam, std::string_view honap) {
-  std::vector<std::uint32_t> out;
+// read through. Deleted records are left out. False, with the table's
+// error shown, when the table could not be read to the end: a damaged file
+// must not pass for an employee without records.
+bool employee_rows(dbf::Table& t, std::string_view szemszam, std::string_view honap,
+                   std::vector<std::uint32_t>* out) {
+  out->clear();
   const std::string who = trimmed(szemszam);
-  if (who.empty() || t.field_index("SZEMSZAM") < 0) return out;
+  if (who.empty() || t.field_index("SZEMSZAM") < 0) return true;
   const std::uint32_t keep = t.recno();
   const auto take = [&] {
     if (!t.deleted() && trimmed(rec_text(t, "SZEMSZAM")) == who &&
         (honap.empty() || rec_text(t, "HONAP") == honap))
-      out.push_back(t.recno());
+      out->push_back(t.recno());
   };
   const std::string key = t.order() > 0 ? xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) : "";
+  dbf::Status s = dbf::Status::kOk;
   if (key.rfind("SZEMSZAM", 0) == 0) {
-    t.seek(Value::text(who));
-    if (t.found())
-      for (; !t.eof() && trimmed(rec_text(t, "SZEMSZAM")) == who; t.skip(1)) take();
+    s = t.seek(Value::text(who));
+    if (s == dbf::Status::kOk && t.found())
+      for (; s == dbf::Status::kOk && !t.eof() && trimmed(rec_text(t, "SZEMSZAM")) == who; s = t.skip(1)) take();
   } else {
-    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) take();
+    for (s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) take();
   }
-  if (keep != 0) t.go_to(keep);
-  return out;
+  if (s == dbf::Status::kOk && keep != 0) s = t.go_to(keep);
+  return s == dbf::Status::kOk || table_failed(t);
 }
 
 // A table of the run by alias, or its file of this year opened for the
@@ -168,17 +178,20 @@ Edit& edit() {
   return e;
 }
 
-Rows read_rows(dbf::Table& t, const std::vector<std::uint32_t>& recnos) {
-  Rows rows;
+// Every field of the records `recnos`. False, with the table's error
+// shown, when a record could not be read.
+bool read_rows(dbf::Table& t, const std::vector<std::uint32_t>& recnos, Rows* rows) {
+  rows->clear();
   const std::uint32_t keep = t.recno();
   for (std::uint32_t r : recnos) {
-    if (t.go_to(r) != dbf::Status::kOk) continue;
+    if (t.go_to(r) != dbf::Status::kOk) return table_failed(t);
     std::vector<Value> row(static_cast<std::size_t>(t.field_count()));
-    for (int i = 0; i < t.field_count(); ++i) t.get(i, row[static_cast<std::size_t>(i)]);
-    rows.push_back(std::move(row));
+    for (int i = 0; i < t.field_count(); ++i)
+      if (t.get(i, row[static_cast<std::size_t>(i)]) != dbf::Status::kOk) return table_failed(t);
+    rows->push_back(std::move(row));
   }
-  if (keep != 0) t.go_to(keep);
-  return rows;
+  if (keep != 0 && t.go_to(keep) != dbf::Status::kOk) return table_failed(t);
+  return true;
 }
 
 bool same_rows(const Rows& a, const Rows& b) {
@@ -217,17 +230,22 @@ void copy_from_employee(std::string_view to, std::string_view from) {
 
 // The hours the employee's working-time frame schedules for the payroll
 // month: the day entries of its "IB" record that end in a digit (" P" rest
-// day, " -" outside the frame and the like count nothing). False when the
-// month has no schedule.
-bool frame_scheduled_hours(double* hours) {
+// day, " -" outside the frame and the like count nothing).
+enum class Schedule { kFound, kNone, kUnreadable };
+Schedule frame_scheduled_hours(double* hours) {
   RunTable k("idoker", "idoker", false);
   dbf::Table* t = k.get();
-  if (!t) return false;
+  if (!t) return Schedule::kNone;
   const std::string year = trimmed(run_text("MUEV")), ho = month_code();
   const std::uint32_t keep = t->recno();
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(*t, buf_text("SZEMSZAM"), "", &rows)) return Schedule::kUnreadable;
   bool found = false;
-  for (std::uint32_t r : employee_rows(*t, buf_text("SZEMSZAM"), "")) {
-    t->go_to(r);
+  for (std::uint32_t r : rows) {
+    if (t->go_to(r) != dbf::Status::kOk) {
+      table_failed(*t);
+      return Schedule::kUnreadable;
+    }
     if (trimmed(rec_text(*t, "IKEV")) != year || rec_text(*t, "IKHO") != ho) continue;
     if (t->field_index("IT") >= 0 && trimmed(rec_text(*t, "IT")) == "IK") continue;  // the start times
     found = true;
@@ -240,11 +258,15 @@ bool frame_scheduled_hours(double* hours) {
     }
     break;
   }
-  if (keep != 0) t->go_to(keep);
-  return found;
+  if (keep != 0 && t->go_to(keep) != dbf::Status::kOk) {
+    table_failed(*t);
+    return Schedule::kUnreadable;
+  }
+  return found ? Schedule::kFound : Schedule::kNone;
 }
 
-void propose_days() {
+// False when the working-time frame could not be read (the message shown).
+bool propose_days() {
   const MonthCalendar cal = month_calendar();
   const int ossz = xbase::days_in_month(payroll_year(), payroll_month());
   if (partner_or_sole_trader()) {
@@ -260,7 +282,9 @@ void propose_days() {
     // daily working time. The attendance transfer that would then fill the
     // days worked is not built: the clerk is told so and enters them.
     double hours = 0;
-    if (frame_scheduled_hours(&hours)) {
+    const Schedule schedule = frame_scheduled_hours(&hours);
+    if (schedule == Schedule::kUnreadable) return false;
+    if (schedule == Schedule::kFound) {
       buf_set("HMNAP", emp_num("MIDO") == 0 ? 0 : xbase::round_half_away(hours / emp_num("MIDO"), 0));
       store::message(std::string("Ez a funkció még nem érhető el."_852) + " " +
                      std::string("Jelenlét átvétele"_852));
@@ -276,9 +300,11 @@ void propose_days() {
     buf_set("LENAP", cal.havinap - cal.fizunn);
     buf_set("FIZUNN", monthly_net ? 0 : cal.fizunn);
   }
+  return true;
 }
 
-// RKEDV; false when the brought-forward table would not open.
+// RKEDV; false when the brought-forward table would not open or could not
+// be read.
 bool propose_disability_allowance() {
   buf_set("RKEDV", 0);
   const std::int32_t from = emp_date("SFOGYK"), to = emp_date("SFOGYV");
@@ -287,8 +313,10 @@ bool propose_disability_allowance() {
   buf_set("RKEDV", run_num("KROK"));
   RunTable h("hozott", "hozott", true);
   if (!h.get()) return false;  // the message has been shown
-  for (std::uint32_t r : employee_rows(*h.get(), buf_text("SZEMSZAM"), "")) {
-    if (h.get()->go_to(r) != dbf::Status::kOk) continue;
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(*h.get(), buf_text("SZEMSZAM"), "", &rows)) return false;
+  for (std::uint32_t r : rows) {
+    if (h.get()->go_to(r) != dbf::Status::kOk) return table_failed(*h.get());
     std::int32_t ended = 0;
     Value v;
     const int i = h.get()->field_index("H000");
@@ -337,9 +365,10 @@ bool take_benefits() {
   RunTable tb("tb", "tb", true);
   if (!tb.get()) return false;
   dbf::Table& t = *tb.get();
-  const std::vector<std::uint32_t> rows = employee_rows(t, buf_text("SZEMSZAM"), month_code());
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(t, buf_text("SZEMSZAM"), month_code(), &rows)) return false;
   if (rows.empty()) return true;
-  t.go_to(rows.back());
+  if (t.go_to(rows.back()) != dbf::Status::kOk) return table_failed(t);
   const double tbmod = rec_num(t, "TBMOD");
   buf_set("TAPPENZ", rec_num(t, "TAPPENZ13") + rec_num(t, "TAPPENZ23") + rec_num(t, "TAPPENZ33") + tbmod);
   buf_set("TGYS", rec_num(t, "TGYS") + rec_num(t, "TGYSK"));
@@ -358,16 +387,26 @@ bool take_benefits() {
   return true;
 }
 
-void snapshot_side_rows() {
+// False, with the table's error shown, when a side table could not be
+// read: the edit then keeps no copy, and a discard puts nothing back
+// rather than rows that were never read.
+bool snapshot_side_rows() {
   Edit& e = edit();
   e.szemszam = buf_text("SZEMSZAM");
   e.honap = month_code();
   e.absences.clear();
   e.cost_rows.reset();
+  const auto take = [&](dbf::Table& t, Rows* rows) {
+    std::vector<std::uint32_t> recnos;
+    return employee_rows(t, e.szemszam, e.honap, &recnos) && read_rows(t, recnos, rows);
+  };
+  bool ok = true;
   RunTable k("kiesok", "kiesok", false);
-  if (k.get()) e.absences = read_rows(*k.get(), employee_rows(*k.get(), e.szemszam, e.honap));
+  if (k.get()) ok = take(*k.get(), &e.absences);
   RunTable l("leorak", "leorak", false);
-  if (l.get()) e.cost_rows = read_rows(*l.get(), employee_rows(*l.get(), e.szemszam, e.honap));
+  if (ok && l.get()) ok = take(*l.get(), &e.cost_rows.emplace());
+  if (!ok) e.szemszam.clear();
+  return ok;
 }
 
 // Puts the rows of the employee and month of a side table back to `rows`:
@@ -376,8 +415,10 @@ void snapshot_side_rows() {
 bool restore_rows(RunTable& side, const Rows& rows, const std::string& szemszam, const std::string& honap) {
   dbf::Table* t = side.get();
   if (!t) return true;
-  const std::vector<std::uint32_t> now = employee_rows(*t, szemszam, honap);
-  if (same_rows(read_rows(*t, now), rows)) return true;
+  std::vector<std::uint32_t> now;
+  Rows present;
+  if (!employee_rows(*t, szemszam, honap, &now) || !read_rows(*t, now, &present)) return false;
+  if (same_rows(present, rows)) return true;
   for (std::uint32_t r : now)
     if (!lock_row(side.area(), r)) {
       t->unlock_all();
@@ -385,20 +426,28 @@ bool restore_rows(RunTable& side, const Rows& rows, const std::string& szemszam,
       return false;
     }
   for (std::uint32_t r : now) {
-    t->go_to(r);
-    t->delete_record();
+    if (t->go_to(r) != dbf::Status::kOk || t->delete_record() != dbf::Status::kOk) {
+      table_failed(*t);
+      t->unlock_all();
+      return false;
+    }
   }
-  t->commit();
   t->unlock_all();
   dbf::WorkAreas& wa = store::areas();
   const int before = wa.current();
   wa.select(side.area());
   bool ok = true;
-  for (const auto& row : rows)
+  for (const auto& row : rows) {
+    dbf::Status put = dbf::Status::kOk;
     ok = store::append_locked([&](dbf::Table& n) {
            for (int i = 0; i < n.field_count() && static_cast<std::size_t>(i) < row.size(); ++i)
-             n.put(i, row[static_cast<std::size_t>(i)]);
+             if (put == dbf::Status::kOk) put = n.put(i, row[static_cast<std::size_t>(i)]);
          }) && ok;
+    if (put != dbf::Status::kOk) {
+      ok = table_failed(*t);
+      break;
+    }
+  }
   wa.select(before);
   return ok;
 }
@@ -412,18 +461,19 @@ struct CostSums {
   double ora = 0, tszaz = 0, tft = 0;
   std::uint32_t first = 0;
 };
-CostSums cost_sums(dbf::Table& t) {
-  CostSums s;
+// False, with the table's error shown, when the rows could not be read.
+bool cost_sums(dbf::Table& t, CostSums* s) {
   const std::uint32_t keep = t.recno();
-  for (std::uint32_t r : employee_rows(t, buf_text("SZEMSZAM"), month_code())) {
-    t.go_to(r);
-    if (s.first == 0 || r < s.first) s.first = r;
-    s.ora += rec_num(t, "ORA");
-    s.tszaz += rec_num(t, "TSZAZ");
-    s.tft += rec_num(t, "TFT");
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(t, buf_text("SZEMSZAM"), month_code(), &rows)) return false;
+  for (std::uint32_t r : rows) {
+    if (t.go_to(r) != dbf::Status::kOk) return table_failed(t);
+    if (s->first == 0 || r < s->first) s->first = r;
+    s->ora += rec_num(t, "ORA");
+    s->tszaz += rec_num(t, "TSZAZ");
+    s->tft += rec_num(t, "TFT");
   }
-  if (keep != 0) t.go_to(keep);
-  return s;
+  return keep == 0 || t.go_to(keep) == dbf::Status::kOk || table_failed(t);
 }
 
 // The monthly table's append lock for the check before an append.
@@ -496,8 +546,10 @@ bool open_monthly_record(std::string_view ah, OpenedRecord* out) {
   const std::string kind = xbase::padr(ah, 1);
   const std::string szemszam = emp_text("SZEMSZAM");
   store::PUBI(*r);
-  for (std::uint32_t n : employee_rows(*r, szemszam, month_code())) {
-    r->go_to(n);
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(*r, szemszam, month_code(), &rows)) return false;
+  for (std::uint32_t n : rows) {
+    if (r->go_to(n) != dbf::Status::kOk) return table_failed(*r);
     if (rec_text(*r, "AH") == kind) {
       out->found = true;
       out->recno = n;
@@ -506,7 +558,7 @@ bool open_monthly_record(std::string_view ah, OpenedRecord* out) {
     }
   }
   if (out->found) {
-    r->go_to(out->recno);
+    if (r->go_to(out->recno) != dbf::Status::kOk) return table_failed(*r);
     store::BEOLV(*r);
   } else {
     store::INI(*r);
@@ -518,15 +570,14 @@ bool open_monthly_record(std::string_view ah, OpenedRecord* out) {
       copy_from_employee(to, from);
     copy_from_employee("EHKEDV", "EHK" + month_code());
     copy_from_employee("CSALKEDV", "CSK" + month_code());
-    if (kind == " ") propose_days();
+    if (kind == " " && !propose_days()) return false;
     if (!propose_disability_allowance()) return false;
     propose_period_flags();
   }
   propose_deduction_slots();
   propose_supplement_slots();
   if (!take_benefits()) return false;
-  snapshot_side_rows();
-  return true;
+  return snapshot_side_rows();
 }
 
 // ---- the single checks ------------------------------------------------------------------
@@ -547,14 +598,20 @@ bool LEORASZ() {
   return true;
 }
 
-double KISZABSZ() {
+double KISZABSZ(bool* ok) {
   double days = 0, hours = 0, sick = 0, sick_hours = 0, overtime = 0;
   const std::string ho = month_code();
   const int frame_from = static_cast<int>(run_num("KIKKEHO"));
+  bool read = true;
   if (dbf::Table* t = run_table("rendsz")) {
     const std::uint32_t keep = t->recno();
-    for (std::uint32_t r : employee_rows(*t, buf_text("SZEMSZAM"), "")) {
-      t->go_to(r);
+    std::vector<std::uint32_t> rows;
+    read = employee_rows(*t, buf_text("SZEMSZAM"), "", &rows);
+    for (std::uint32_t r : rows) {
+      if (t->go_to(r) != dbf::Status::kOk) {
+        read = table_failed(*t);
+        break;
+      }
       const std::string month = rec_text(*t, "HONAP");
       if (month >= ho) continue;
       const double szabad = rec_num(*t, "SZABAD");
@@ -564,8 +621,9 @@ double KISZABSZ() {
       sick_hours += rec_num(*t, "BSZORA");
       for (const char* f : {"TUL1", "TUL2", "TULM1", "TULM2", "UTUL1", "UTUL2"}) overtime += rec_num(*t, f);
     }
-    if (keep != 0) t->go_to(keep);
+    if (read && keep != 0 && t->go_to(keep) != dbf::Status::kOk) read = table_failed(*t);
   }
+  if (ok) *ok = read;
   mv().set("KISZAB", Value::number(days));
   mv().set("KISZABO", Value::number(hours, 1));
   mv().set("KIBSZ", Value::number(sick));
@@ -575,7 +633,9 @@ double KISZABSZ() {
 }
 
 bool DNSZ() {
-  const double taken = KISZABSZ() + buf_num("SZABAD");
+  bool read = true;
+  const double taken = KISZABSZ(&read) + buf_num("SZABAD");
+  if (!read) return false;
   const double yearly =
       emp_num("EVISZAB") + emp_num("ATSZAB") + emp_num("GYSZAB") + emp_num("TANSZAB") + emp_num("EGYSZAB");
   if (buf_num("SZABAD") != 0 && taken > yearly)
@@ -591,8 +651,9 @@ bool DNSZ() {
 namespace {
 
 // The days of the month covered by the employee's absence rows whose
-// reason is uninsured or sick leave ("BS").
-int absence_days() {
+// reason is uninsured or sick leave ("BS"); nothing, with the table's
+// error shown, when the rows could not be read.
+std::optional<int> absence_days() {
   RunTable k("kiesok", "kiesok", false);
   if (!k.get()) return 0;
   dbf::Table& t = *k.get();
@@ -600,8 +661,13 @@ int absence_days() {
   const std::string reasons = run_text("NYBTLANKOD");
   int days = 0;
   const std::uint32_t keep = t.recno();
-  for (std::uint32_t r : employee_rows(t, buf_text("SZEMSZAM"), month_code())) {
-    t.go_to(r);
+  std::vector<std::uint32_t> rows;
+  if (!employee_rows(t, buf_text("SZEMSZAM"), month_code(), &rows)) return std::nullopt;
+  for (std::uint32_t r : rows) {
+    if (t.go_to(r) != dbf::Status::kOk) {
+      table_failed(t);
+      return std::nullopt;
+    }
     const std::string why = trimmed(rec_text(t, "KIESO"));
     if (why.empty() || (why != "BS" && reasons.find("," + why + ",") == std::string::npos)) continue;
     const auto day = [y](const std::string& mmdd) -> std::int32_t {
@@ -612,7 +678,10 @@ int absence_days() {
     const std::int32_t from = day(rec_text(t, "KIESK")), to = day(rec_text(t, "KIESV"));
     if (from != 0 && to >= from) days += to - from + 1;
   }
-  if (keep != 0) t.go_to(keep);
+  if (keep != 0 && t.go_to(keep) != dbf::Status::kOk) {
+    table_failed(t);
+    return std::nullopt;
+  }
   return days;
 }
 
@@ -620,10 +689,13 @@ int absence_days() {
 
 bool SZKIES() {
   if (ordinary_kind()) {
-    const auto differ = [] {
+    bool read = true;
+    const auto differ = [&read] {
       const double entered = buf_num("TBNAP") + buf_num("TAPBTLAN") + buf_num("FIZNEL") + buf_num("BTLAN") +
                              buf_num("BSZ") + buf_num("NBSZ");
-      return absence_days() != entered;
+      const std::optional<int> days = absence_days();
+      read = days.has_value();
+      return read && *days != entered;
     };
     if (differ()) {
       store::message("Eltérés a biztosítatlan napok és a dátumok között!"_852);
@@ -632,6 +704,7 @@ bool SZKIES() {
         if (differ()) store::message("Eltérés a biztosítatlan napok és a dátumok között!"_852);
       }
     }
+    if (!read) return false;  // the absence rows could not be read: the message is shown
   }
   static constexpr const char* kDays[] = {"LENAP", "FIZUNN", "SZABAD", "FIZELTAV", "NEMLEDN", "APSZ",
                                           "APS2",  "SZUSZ",  "BSZ",    "TBNAP",    "FIZNEL",  "KFALL"};
@@ -702,7 +775,8 @@ bool cost_centre_check(CostMode mode) {
   const double leora = buf_num("LEORA");
   const double alapber = buf_num("ALAPBER");
   const double oraber = emp_num("ORABER");
-  CostSums s = cost_sums(*t);
+  CostSums s;
+  if (!cost_sums(*t, &s)) return false;
   const bool agree = mode == CostMode::kHours ? same_number(s.ora, leora) : std::abs(s.tft - alapber) < 1;
   if (agree) return mode == CostMode::kHours || same_number(s.tszaz, 100);
   dbf::WorkAreas& wa = store::areas();
@@ -711,33 +785,40 @@ bool cost_centre_check(CostMode mode) {
   bool written = false;
   const std::string own = emp_text("BKTGH");
   const double h = leora != 0 ? leora : xbase::round_half_away(buf_num("LENAP") * emp_num("MIDO"), 1);
+  // The first put that fails; the others are not tried.
+  dbf::Status put = dbf::Status::kOk;
+  const auto set = [&put](dbf::Table& r, std::string_view field, const Value& v) {
+    if (put == dbf::Status::kOk) put = r.put(r.field_index(field), v);
+  };
   const auto adjust = [&](dbf::Table& r, bool fresh) {
     if (fresh) {
-      r.put(r.field_index("SZEMSZAM"), Value::text(buf_text("SZEMSZAM")));
-      r.put(r.field_index("HONAP"), Value::text(month_code()));
-      r.put(r.field_index("BKTGH"), Value::text(own));
-      if (mode == CostMode::kHours) r.put(r.field_index("TSZAZ"), Value::number(100));
+      set(r, "SZEMSZAM", Value::text(buf_text("SZEMSZAM")));
+      set(r, "HONAP", Value::text(month_code()));
+      set(r, "BKTGH", Value::text(own));
+      if (mode == CostMode::kHours) set(r, "TSZAZ", Value::number(100));
     }
     const double ora = rec_num(r, "ORA"), tszaz = rec_num(r, "TSZAZ");
     if (mode == CostMode::kHours) {
       const double n = ora + leora - s.ora;
-      r.put(r.field_index("ORA"), Value::number(n, 1));
-      r.put(r.field_index("TFT"), Value::number(xbase::round_half_away(oraber * n * tszaz / 100, 0)));
+      set(r, "ORA", Value::number(n, 1));
+      set(r, "TFT", Value::number(xbase::round_half_away(oraber * n * tszaz / 100, 0)));
     } else {
       const double pct = tszaz + 100 - s.tszaz;
-      r.put(r.field_index("ORA"), Value::number(ora + h - s.ora, 1));
-      r.put(r.field_index("TSZAZ"), Value::number(pct, 2));
-      r.put(r.field_index("TFT"), Value::number(xbase::round_half_away(alapber * pct / 100, 0)));
+      set(r, "ORA", Value::number(ora + h - s.ora, 1));
+      set(r, "TSZAZ", Value::number(pct, 2));
+      set(r, "TFT", Value::number(xbase::round_half_away(alapber * pct / 100, 0)));
     }
   };
   if (s.first == 0) {
     written = store::append_locked([&](dbf::Table& r) { adjust(r, true); });
+  } else if (const dbf::Status moved = t->go_to(s.first); moved != dbf::Status::kOk) {
+    put = moved;  // the row could not be read: nothing is written
   } else {
-    t->go_to(s.first);
     written = store::write_locked([&](dbf::Table& r) { adjust(r, false); });
   }
   wa.select(before);
-  (void)written;  // a failed write has shown "Más matat itt!"; the field is accepted all the same
+  if (put != dbf::Status::kOk) return table_failed(*t);
+  (void)written;  // a lock not had has shown "Más matat itt!"; the field is accepted all the same
   return true;
 }
 
@@ -808,6 +889,13 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
     store::message(store::kMatatSz);
     return AcceptResult::kLocked;
   };
+  // A table that could not be read or written: its error is shown.
+  const auto fail = [&](const dbf::Table& t) {
+    table_failed(t);
+    r.unlock_all();
+    d.unlock_record(emp);
+    return AcceptResult::kFailed;
+  };
   if (!buffer_fits(r)) return AcceptResult::kFailed;
   if (!lock_row(d_area, emp)) return give_up();
   const std::string kind = xbase::padr(buf_text("AH"), 1);
@@ -820,7 +908,7 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
     if (!lock_row(r_area, rec->recno)) return give_up();
     // Deleted by another workstation meanwhile: written as a new record
     // instead of into the deleted one, where it would be lost.
-    r.go_to(rec->recno);
+    if (r.go_to(rec->recno) != dbf::Status::kOk) return fail(r);
     if (r.deleted() || trimmed(rec_text(r, "SZEMSZAM")) != trimmed(buf_text("SZEMSZAM")) ||
         rec_text(r, "HONAP") != ho || rec_text(r, "AH") != kind) {
       r.unlock_record(rec->recno);
@@ -835,13 +923,21 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
     }
     // Another workstation may have made the record while this one was
     // being edited: that one is opened, nothing of this edit is written.
-    for (std::uint32_t n : employee_rows(r, buf_text("SZEMSZAM"), ho)) {
-      r.go_to(n);
+    // A table that cannot be read through gets no append: the record may
+    // be among the rows not read.
+    std::vector<std::uint32_t> rows;
+    if (!employee_rows(r, buf_text("SZEMSZAM"), ho, &rows)) {
+      r.unlock_all();
+      d.unlock_record(emp);
+      return AcceptResult::kFailed;
+    }
+    for (std::uint32_t n : rows) {
+      if (r.go_to(n) != dbf::Status::kOk) return fail(r);
       if (rec_text(r, "AH") != kind) continue;
       guard.reset();
       d.unlock_record(emp);
-      d.go_to(emp);
-      open_monthly_record(kind, rec);
+      if (d.go_to(emp) != dbf::Status::kOk) return fail(d);
+      if (!open_monthly_record(kind, rec)) return AcceptResult::kFailed;  // its message is shown
       return AcceptResult::kAppeared;
     }
     wa.select(r_area);
@@ -856,7 +952,7 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
   wa.select(r_area);
   // A record just appended is current and stays unwritten until its fields
   // are: a move to it would write it blank first.
-  if (r.recno() != rec->recno || r.eof()) r.go_to(rec->recno);
+  if ((r.recno() != rec->recno || r.eof()) && r.go_to(rec->recno) != dbf::Status::kOk) return fail(r);
   if (store::CSERE(r, r_area) != dbf::Status::kOk) {  // checked beforehand: a failing disk
     store::message(r.last_error());
     r.unlock_record(rec->recno);
@@ -865,29 +961,36 @@ AcceptResult accept_monthly_record(OpenedRecord* rec) {
   }
   if (index_current) tax_index_written(r, rec->recno);
   r.unlock_record(rec->recno);
-  d.go_to(emp);
-  d.put(d.field_index("SZAMF"), Value::text(ho));
-  d.commit();
-  d.unlock_record(emp);
+  // The record is written: a second accept changes it, it appends no other.
   rec->found = true;
+  if (d.go_to(emp) != dbf::Status::kOk || d.put(d.field_index("SZAMF"), Value::text(ho)) != dbf::Status::kOk ||
+      d.commit() != dbf::Status::kOk) {
+    store::message("A havi rekord kiírva, de a dolgozó számfejtési jele nem írható ki!"_852);
+    table_failed(d);
+    d.unlock_record(emp);
+    return AcceptResult::kMarkFailed;
+  }
+  d.unlock_record(emp);
+  // A side table that cannot be read has shown its error; the edit then
+  // keeps no rows to put back, and the record stays written.
   snapshot_side_rows();
   return AcceptResult::kWritten;
 }
 
-void discard_monthly_edit(const OpenedRecord&) {
+bool discard_monthly_edit(const OpenedRecord&) {
   const Edit& e = edit();
-  if (trimmed(e.szemszam).empty()) return;
+  if (trimmed(e.szemszam).empty()) return true;
+  // The two side tables are separate: a failure in one does not keep the
+  // other from being put back.
   RunTable k("kiesok", "kiesok", false);
-  restore_rows(k, e.absences, e.szemszam, e.honap);
+  const bool absences = restore_rows(k, e.absences, e.szemszam, e.honap);
   RunTable l("leorak", "leorak", false);
-  restore_rows(l, e.cost_rows.value_or(Rows{}), e.szemszam, e.honap);
+  const bool cost_rows = restore_rows(l, e.cost_rows.value_or(Rows{}), e.szemszam, e.honap);
+  return absences && cost_rows;
 }
 
 bool delete_monthly_record(const OpenedRecord& rec) {
-  if (!rec.found) {
-    discard_monthly_edit(rec);
-    return true;
-  }
+  if (!rec.found) return discard_monthly_edit(rec);
   dbf::WorkAreas& wa = store::areas();
   const int r_area = wa.area_of("rendsz"), d_area = wa.area_of("dolgozo");
   if (r_area == 0 || d_area == 0) return false;
@@ -898,8 +1001,12 @@ bool delete_monthly_record(const OpenedRecord& rec) {
   RunTable k("kiesok", "kiesok", false);
   RunTable l("leorak", "leorak", false);
   std::vector<std::pair<RunTable*, std::vector<std::uint32_t>>> sides;
-  for (RunTable* side : {&k, &l})
-    if (side->get()) sides.push_back({side, employee_rows(*side->get(), who, ho)});
+  for (RunTable* side : {&k, &l}) {
+    if (!side->get()) continue;
+    std::vector<std::uint32_t> rows;
+    if (!employee_rows(*side->get(), who, ho, &rows)) return false;  // nothing is locked yet
+    sides.push_back({side, std::move(rows)});
+  }
   const auto release = [&] {
     r.unlock_all();
     d.unlock_record(emp);
@@ -913,18 +1020,24 @@ bool delete_monthly_record(const OpenedRecord& rec) {
     store::message(store::kMatatSz);
     return false;
   }
-  r.go_to(rec.recno);
-  r.delete_record();
-  r.commit();
-  d.go_to(emp);
-  d.put(d.field_index("SZAMF"), Value::text("  "));
-  d.commit();
+  // The first write that fails stops the removal with the table's error
+  // shown; what was removed before it stays removed.
+  const auto failed = [&](const dbf::Table& t) {
+    table_failed(t);
+    release();
+    return false;
+  };
+  if (r.go_to(rec.recno) != dbf::Status::kOk || r.delete_record() != dbf::Status::kOk ||
+      r.commit() != dbf::Status::kOk)
+    return failed(r);
+  if (d.go_to(emp) != dbf::Status::kOk || d.put(d.field_index("SZAMF"), Value::text("  ")) != dbf::Status::kOk ||
+      d.commit() != dbf::Status::kOk)
+    return failed(d);
   for (auto& [side, rows] : sides) {
-    for (std::uint32_t n : rows) {
-      side->get()->go_to(n);
-      side->get()->delete_record();
-    }
-    side->get()->commit();
+    dbf::Table& t = *side->get();
+    for (std::uint32_t n : rows)
+      if (t.go_to(n) != dbf::Status::kOk || t.delete_record() != dbf::Status::kOk) return failed(t);
+    if (t.commit() != dbf::Status::kOk) return failed(t);
   }
   release();
   edit().absences.clear();

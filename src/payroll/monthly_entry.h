@@ -114,8 +114,9 @@ bool deduction_slot_check(int slot);
 
 // Leave and sick leave of the current employee taken in the months of the
 // year before HO: sets KISZAB, KISZABO, KIBSZ, KIBSZO, OTULORA and returns
-// the days of leave.
-double KISZABSZ();
+// the days of leave. *ok (when given) is false when the monthly table could
+// not be read (the message shown; the sums are of the records read).
+double KISZABSZ(bool* ok = nullptr);
 
 // The cost-centre rows of the employee and month (leorak) against the
 // record, on leaving the field of the mode; appends or adjusts the first
@@ -132,8 +133,10 @@ enum class AcceptResult {
   kLocked,       // "Más matat itt!": nothing was written
   kAppeared,     // another workstation made this record meanwhile: it is
                  // now open in the buffer instead, nothing was written
-  kFailed,       // a value does not fit its field or the disk failed (the
-                 // message names it); nothing was written
+  kFailed,       // a value does not fit its field or a table could not be
+                 // read or written (the message names it); nothing was written
+  kMarkFailed,   // the record is written, but the employee's calculated mark
+                 // could not be (the message names the fault): accept again
 };
 
 // "Igen" (and the payslip choices): under the locks of the employee and
@@ -147,12 +150,15 @@ AcceptResult accept_monthly_record(OpenedRecord* rec);
 // cost-centre rows of the employee and month are put back as they were
 // when the record was opened (open_monthly_record keeps a copy): a new
 // record leaves none behind, an existing one keeps its old rows. Nothing
-// else is written.
-void discard_monthly_edit(const OpenedRecord& rec);
+// else is written. False when rows could not be put back (the message
+// shown).
+bool discard_monthly_edit(const OpenedRecord& rec);
 
 // "Törlés" on an existing record (after the question): the record, the
 // employee's SZAMF, the absence and cost-centre rows of the month. False
-// with "Más matat itt!" when a lock could not be had (nothing removed).
+// with "Más matat itt!" when a lock could not be had (nothing removed);
+// false with the table's error when a table could not be read or written
+// (the removal stops there: what was removed before stays removed).
 bool delete_monthly_record(const OpenedRecord& rec);
 
 void register_entry_operations();

@@ -237,6 +237,11 @@ bool calculate(const Inputs* inputs) {
     case payroll::AcceptResult::kFailed:
       std::cerr << current << ": not written\n";
       break;
+    case payroll::AcceptResult::kMarkFailed:
+      // The record is written with the side rows of this edit: nothing to
+      // put back.
+      std::cerr << current << ": the record is written, but the employee's calculated mark could not be stored\n";
+      return false;
   }
   payroll::discard_monthly_edit(rec);
   return false;
@@ -265,8 +270,9 @@ int run(const Args& a) {
   std::vector<std::uint32_t> chosen;
   std::set<std::string> seen;
   const int order = d.order();
-  d.set_order(0);
-  for (dbf::Status s = d.go_top(); s == dbf::Status::kOk && !d.eof(); s = d.skip(1)) {
+  dbf::Status s = d.set_order(0);
+  if (s == dbf::Status::kOk) s = d.go_top();
+  for (; s == dbf::Status::kOk && !d.eof(); s = d.skip(1)) {
     if (d.deleted()) continue;
     const std::string who(xbase::alltrim(payroll::emp_text("SZEMSZAM")));
     if (!a.employee.empty() ? who == a.employee : payroll::entry_candidate("") && !employee::has_left()) {
@@ -274,7 +280,11 @@ int run(const Args& a) {
       seen.insert(who);
     }
   }
-  d.set_order(order);
+  if (s == dbf::Status::kOk) s = d.set_order(order);
+  if (s != dbf::Status::kOk) {
+    std::cerr << "berctl calc: " << d.last_error() << "\n";
+    return 1;
+  }
   if (!a.employee.empty() && chosen.empty()) {
     std::cerr << "berctl calc: no employee " << a.employee << "\n";
     return 1;
@@ -288,7 +298,12 @@ int run(const Args& a) {
   int status = 0;
   std::cout << "SZEMSZAM,BREND,ELOLEG,TBJAR,SZHADO,KIFIZ\n";
   for (std::uint32_t n : chosen) {
-    d.go_to(n);
+    if (d.go_to(n) != dbf::Status::kOk) {
+      // The employee table cannot be read further: the run stops here.
+      std::cerr << "berctl calc: " << d.last_error() << "\n";
+      status = 1;
+      break;
+    }
     current = std::string(xbase::alltrim(payroll::emp_text("SZEMSZAM")));
     const auto it = inputs.find(current);
     bool ok = false;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <filesystem>
 #include <map>
@@ -39,6 +44,27 @@ using namespace xbase::literals;
 using xbase::Value;
 
 struct QuitCalled {};
+
+// A disk gone bad under one file: every write to it fails with EIO while
+// a FailingDisk lives. The pwrite below stands in front of the C library's
+// for the table engine linked into this program.
+std::string g_failing_file;
+
+class FailingDisk {
+ public:
+  explicit FailingDisk(const std::string& file) { g_failing_file = fs::canonical(file).string(); }
+  ~FailingDisk() { g_failing_file.clear(); }
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+};
+
+bool on_failing_file(int fd) {
+  if (g_failing_file.empty()) return false;
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target);
+  return n > 0 && std::string(target, static_cast<std::size_t>(n)) == g_failing_file;
+}
 
 // Full-time, monthly wage 500000, paid by bank transfer, no children, no
 // standing supplement or deduction (started in February).
@@ -871,4 +897,72 @@ TEST_F(MonthlyEntry, OwnAcceptsKeepTheTaxNumberIndexOthersRebuildIt) {
   EXPECT_EQ(payroll::tax_index_builds(), builds + 1);
 }
 
+
+// ---- a failing disk --------------------------------------------------------------------------
+
+TEST_F(MonthlyEntry, AcceptWhoseCalculatedMarkCannotBeWrittenFails) {
+  payroll::OpenedRecord rec = open(kPlain);
+  ASSERT_TRUE(payroll::run_entry_steps());
+  messages.clear();
+  {
+    FailingDisk disk(path("dolgoz25"));
+    EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kMarkFailed);
+  }
+  // The monthly record is written, the employee's mark is not, and the
+  // messages say so and name the file.
+  EXPECT_EQ(rows("rendsz", kPlain, "03", {"BREND"}).size(), 1u);
+  EXPECT_EQ(employee_field(kPlain, "SZAMF"), "  ");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], std::string("A havi rekord kiírva, de a dolgozó számfejtési jele nem írható ki!"_852));
+  EXPECT_NE(messages[1].find("dolgoz25"), std::string::npos) << messages[1];
+  // Accepted again on a good disk: the same record, and now the mark.
+  EXPECT_EQ(payroll::accept_monthly_record(&rec), payroll::AcceptResult::kWritten);
+  EXPECT_EQ(rows("rendsz", kPlain, "03", {"BREND"}).size(), 1u);
+  EXPECT_EQ(employee_field(kPlain, "SZAMF"), "03");
+}
+
+TEST_F(MonthlyEntry, DeleteStopsAtTheFirstWriteThatFails) {
+  // The removal goes record, mark, absence rows; where the disk fails it
+  // stops, reports failure and names the file, and what came before stays
+  // removed.
+  const struct {
+    const char* who;
+    const char* failing;
+    bool record_left;
+    const char* mark_left;
+  } cases[] = {
+      {kOneChild, "rendsz25", true, "03"},
+      {kPlain, "dolgoz25", false, "03"},
+      {kPensionFund, "kiesok25", false, "  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    payroll::OpenedRecord rec = open(c.who);
+    add_absence(c.who, "03", "BS", "0310", "0312");
+    put("BSZ", 3);
+    put("LENAP", 18);
+    calculate_and_accept(&rec);
+    rec = open(c.who);
+    ASSERT_TRUE(rec.found);
+    messages.clear();
+    {
+      FailingDisk disk(path(c.failing));
+      EXPECT_FALSE(payroll::delete_monthly_record(rec));
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(c.failing), std::string::npos) << messages.back();
+    EXPECT_EQ(rows("rendsz", c.who, "03", {"BREND"}).size(), c.record_left ? 1u : 0u);
+    EXPECT_EQ(employee_field(c.who, "SZAMF"), c.mark_left);
+    EXPECT_EQ(rows("kiesok", c.who, "03", {"KIESO"}).size(), 1u);  // the rows go last
+  }
+}
+
 }  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+  if (on_failing_file(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return syscall(SYS_pwrite64, fd, buf, n, off);
+}
