@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "codes/loaders.h"
@@ -77,7 +78,7 @@ void open_own_index(dbf::Table& t, const std::string& path) {
   const std::string ntx = dbf::find_existing(std::filesystem::path(path).replace_extension(".ntx").string());
   if (ntx.empty() || t.index_count() > 0) return;
   std::string error;
-  t.open_index(ntx, &error);  // without it the table is read through
+  (void)t.open_index(ntx, &error);  // without it the table is read through, to the same result
 }
 
 // A table of the run when it is open under `alias`, else the file opened
@@ -87,7 +88,7 @@ struct TableRef {
   std::unique_ptr<dbf::Table> own;
   std::uint32_t keep = 0;
   ~TableRef() {
-    if (table && !own && keep != 0) table->go_to(keep);
+    if (table && !own && keep != 0 && table->go_to(keep) != dbf::Status::kOk) store::message(table->last_error());
   }
 };
 bool open_table(std::string_view alias, const std::string& path, TableRef* ref) {
@@ -116,24 +117,30 @@ std::string field_text(dbf::Table& t, int i) {
 double field_number(dbf::Table& t, int i) { return i < 0 ? 0 : t.get_number(i); }
 
 // Visits the records of one employee: by the personal-number index when it
-// controls the table, else through the whole table.
+// controls the table, else through the whole table. False, with the
+// table's error shown, when the table could not be read to the end: the
+// figures of the records visited are not the employee's.
 template <typename Fn>
-void for_employee(dbf::Table& t, std::string_view szemszam, Fn fn) {
+bool for_employee(dbf::Table& t, std::string_view szemszam, Fn fn) {
   const int f_szem = t.field_index("SZEMSZAM");
-  if (f_szem < 0) return;
+  if (f_szem < 0) return true;
   const std::string key = trimmed(szemszam);
-  if (key.empty()) return;
+  if (key.empty()) return true;
   const bool by_index =
       t.order() > 0 && xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) == "SZEMSZAM";
+  dbf::Status s = dbf::Status::kOk;
   if (by_index) {
-    t.seek(Value::text(key));
-    if (!t.found()) return;
-    for (; !t.eof() && trimmed(field_text(t, f_szem)) == key; t.skip(1))
-      if (!t.deleted()) fn(t);
-    return;
+    s = t.seek(Value::text(key));
+    if (s == dbf::Status::kOk && t.found())
+      for (; s == dbf::Status::kOk && !t.eof() && trimmed(field_text(t, f_szem)) == key; s = t.skip(1))
+        if (!t.deleted()) fn(t);
+  } else {
+    for (s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+      if (!t.deleted() && trimmed(field_text(t, f_szem)) == key) fn(t);
   }
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
-    if (!t.deleted() && trimmed(field_text(t, f_szem)) == key) fn(t);
+  if (s == dbf::Status::kOk) return true;
+  store::message(t.last_error());
+  return false;
 }
 
 // The year directory of the previous year beside this year's.
@@ -159,13 +166,14 @@ struct Reference {
   int records = 0;          // M
 };
 
-// Adds the records of the employee in `months` ("01".."12") of table `t`.
-void add_reference(dbf::Table& t, std::string_view szemszam, const std::set<std::string>& months, double mido,
+// Adds the records of the employee in `months` ("01".."12") of table `t`;
+// false when the table could not be read (the message shown).
+bool add_reference(dbf::Table& t, std::string_view szemszam, const std::set<std::string>& months, double mido,
                    Reference* r) {
-  if (months.empty()) return;
+  if (months.empty()) return true;
   const int f_honap = t.field_index("HONAP");
   auto num = [&t](std::string_view f) { return field_number(t, t.field_index(f)); };
-  for_employee(t, szemszam, [&](dbf::Table& rec) {
+  return for_employee(t, szemszam, [&](dbf::Table& rec) {
     if (!months.count(trimmed(field_text(rec, f_honap)))) return;
     r->worked_hours += num("LEORA");
     // NEMLEDN counts only where the table has it (num gives 0 otherwise).
@@ -196,7 +204,8 @@ void add_reference(dbf::Table& t, std::string_view szemszam, const std::set<std:
 
 std::string two_digits(int m) { return (m < 10 ? "0" : "") + std::to_string(m); }
 
-double supplement_part() {
+// Nothing when a monthly table could not be read (the message shown).
+std::optional<double> supplement_part() {
   const int month = payroll_month();
   if (month < 1 || month > 12) return 0;
   // The six calendar months before the payroll month.
@@ -226,8 +235,12 @@ double supplement_part() {
       wa.select(0);
       if (store::NETUSE(path, "rendsz" + trimmed(run_text("EE")), true, 5)) {
         open_own_index(*wa.table(), path);
-        add_reference(*wa.table(), szemszam, previous, mido, &r);
+        const bool read = add_reference(*wa.table(), szemszam, previous, mido, &r);
         wa.close();
+        if (!read) {
+          wa.select(before);
+          return std::nullopt;
+        }
       } else {
         // There but not readable (held or damaged): say why, and go on
         // with this year's months as for a missing year.
@@ -239,7 +252,8 @@ double supplement_part() {
   {
     TableRef cur;
     const std::string path = store::file_in(store::dirs().company, "rendsz" + trimmed(run_text("EV")) + ".dbf");
-    if (open_table("rendsz", path, &cur)) add_reference(*cur.table, szemszam, current, mido, &r);
+    if (open_table("rendsz", path, &cur) && !add_reference(*cur.table, szemszam, current, mido, &r))
+      return std::nullopt;
   }
   if (r.worked_hours == 0) return 0;
   double z = 0;
@@ -252,8 +266,9 @@ double supplement_part() {
 // ---- holidays covered by a benefit absence ------------------------------------------
 
 // 1 when an absence of the employee and month with a benefit reason covers
-// one of the month's paid holidays; 0 for supplementary records.
-bool holiday_on_benefit() {
+// one of the month's paid holidays; 0 for supplementary records. Nothing
+// when the absences could not be read (the message shown).
+std::optional<bool> holiday_on_benefit() {
   if (!trimmed(buf_text("AH")).empty()) return false;
   std::vector<std::string> holidays;
   for (const char* name : {"FUNDAT1", "FUNDAT2"}) {
@@ -270,18 +285,20 @@ bool holiday_on_benefit() {
   const std::string ho = trimmed(run_text("HO"));
   static const std::set<std::string> reasons = {"11", "12", "13", "21", "22", "23"};
   bool found = false;
-  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+  const bool read = for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
     if (found || trimmed(field_text(rec, f_honap)) != ho) return;
     if (!reasons.count(trimmed(field_text(rec, f_ok)))) return;
     const std::string from = trimmed(field_text(rec, f_k)), to = trimmed(field_text(rec, f_v));
     for (const std::string& d : holidays)
       if (from <= d && d <= to) found = true;
   });
+  if (!read) return std::nullopt;
   return found;
 }
 
-// The sum of the employee's cost-centre amounts of the month.
-double cost_centre_amounts() {
+// The sum of the employee's cost-centre amounts of the month; nothing when
+// the rows could not be read (the message shown).
+std::optional<double> cost_centre_amounts() {
   TableRef l;
   const std::string path = store::file_in(store::dirs().company, "leorak" + trimmed(run_text("EV")) + ".dbf");
   if (!open_table("leorak", path, &l)) return 0;
@@ -289,9 +306,10 @@ double cost_centre_amounts() {
   const int f_honap = t.field_index("HONAP"), f_tft = t.field_index("TFT");
   const std::string ho = trimmed(run_text("HO"));
   double sum = 0;
-  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
-    if (trimmed(field_text(rec, f_honap)) == ho) sum += field_number(rec, f_tft);
-  });
+  if (!for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+        if (trimmed(field_text(rec, f_honap)) == ho) sum += field_number(rec, f_tft);
+      }))
+    return std::nullopt;
   return sum;
 }
 
@@ -325,28 +343,37 @@ bool cost_centre_amounts_agree() {
   const double alapber = buf_num("ALAPBER");
   double sum = 0;
   bool has_own = false;
-  for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
+  // A table that cannot be read or written has shown its error; the wage
+  // does not agree then.
+  bool ok = for_employee(t, buf_text("SZEMSZAM"), [&](dbf::Table& rec) {
     if (trimmed(field_text(rec, f_honap)) != ho) return;
     sum += field_number(rec, f_tft);
     if (trimmed(field_text(rec, f_bktgh)) == own) has_own = true;
   });
-  if (!same(sum, alapber) && !has_own) {
+  if (ok && !same(sum, alapber) && !has_own) {
     const double rest = alapber - sum;
+    dbf::Status put = dbf::Status::kOk;  // the first that failed
     const bool added = store::append_locked([&](dbf::Table& r) {
-      r.put(r.field_index("SZEMSZAM"), Value::text(buf_text("SZEMSZAM")));
-      r.put(f_honap, Value::text(ho));
-      r.put(f_bktgh, Value::text(own));
-      r.put(f_tft, Value::number(rest));
+      for (const auto& [field, value] : {std::pair{r.field_index("SZEMSZAM"), Value::text(buf_text("SZEMSZAM"))},
+                                         std::pair{f_honap, Value::text(ho)}, std::pair{f_bktgh, Value::text(own)},
+                                         std::pair{f_tft, Value::number(rest)}})
+        if (put == dbf::Status::kOk) put = r.put(field, value);
     });
-    if (added) sum += rest;
+    if (put != dbf::Status::kOk) {
+      store::message(t.last_error());
+      ok = false;
+    } else if (added) {
+      sum += rest;
+    }
   }
   if (opened_here) {
     wa.close();
-  } else if (keep != 0) {
-    t.go_to(keep);
+  } else if (keep != 0 && t.go_to(keep) != dbf::Status::kOk) {
+    store::message(t.last_error());
+    ok = false;
   }
   wa.select(before);
-  return same(sum, alapber);
+  return ok && same(sum, alapber);
 }
 
 std::string_view zero_days_message() { return "A havi munkanap 0!"_852; }
@@ -409,8 +436,9 @@ bool TAVDIJSZAM() {
     buf_set("ETAVDIJ", emp_num("ORABER"), 2);
   }
   if (trimmed(emp_text("TVDP")) == "I") {
-    const double z = supplement_part();
-    if (z != 0) buf_set("TAVDPOT", z, 2);
+    const std::optional<double> z = supplement_part();
+    if (!z) return false;  // a monthly table could not be read: the message is shown
+    if (*z != 0) buf_set("TAVDPOT", *z, 2);
   }
   if (buf_num("OTAVDIJ") == 0) buf_set("OTAVDIJ", ROUND(buf_num("ETAVDIJ") + buf_num("TAVDPOT"), 2), 2);
   return true;
@@ -445,7 +473,9 @@ bool ALAP() {
     buf_set("ALAPBER", lenap == cal.ossznap ? haviber : ROUND(haviber * lenap / 30, 0));
   } else if (form == "2") {
     if (named_flag("CKTGOSZT")) {
-      buf_set("ALAPBER", cost_centre_amounts());
+      const std::optional<double> amounts = cost_centre_amounts();
+      if (!amounts) return false;  // the rows could not be read: the message is shown
+      buf_set("ALAPBER", *amounts);
     } else if (frame) {
       buf_set("ALAPBER", ROUND(elszo * oraber, 0));
     } else {
@@ -527,7 +557,12 @@ bool ALAP() {
       return hours != 0 && hours != mido ? ROUND(otavdij * hours, 0) : ROUND(otavdij * mido * days_count, 0);
     };
     if (frame) {
-      const bool benefit = buf_num("MSZKK") != 0 || buf_num("MSZEB") != 0 || holiday_on_benefit();
+      bool benefit = buf_num("MSZKK") != 0 || buf_num("MSZEB") != 0;
+      if (!benefit) {
+        const std::optional<bool> on_benefit = holiday_on_benefit();
+        if (!on_benefit) return false;  // the absences could not be read: the message is shown
+        benefit = *on_benefit;
+      }
       unnepb = benefit ? 0 : ROUND(otavdij * cal.fizunn * mido, 0);
     } else {
       unnepb = by_hours("FIZUNO", buf_num("FIZUNN"));

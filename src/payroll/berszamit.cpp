@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,18 @@ std::int32_t buf_date(std::string_view field) {
   return v != nullptr && v->type == xbase::Type::Date ? v->date : 0;
 }
 
+// Shows the table's last error; false, for the callers that stop on it.
+bool read_failed(const dbf::Table& t) {
+  store::message(t.last_error());
+  return false;
+}
+
+// Puts the table back on record `keep` after a look through it; false,
+// with the table's error shown, when that record cannot be read.
+bool restore_position(dbf::Table& t, std::uint32_t keep) {
+  return keep == 0 || t.go_to(keep) == dbf::Status::kOk || read_failed(t);
+}
+
 // Minimum wage of the minimum rules: the guaranteed wage minimum for an
 // employee marked "G".
 double minimum_wage() { return trimmed(emp_text("MGB")) == "G" ? run_num("KHGBERMIN") : run_num("KHMINBER"); }
@@ -74,10 +87,12 @@ constexpr const char* kResetTexts[] = {"TBJEOK", "NYJEOK", "PEOK", "TEOK", "KIVA
 // it for each of them; a change by anybody else still rebuilds it.
 class TaxNumberIndex {
  public:
-  std::vector<std::uint32_t> records(dbf::Table& t, const std::string& adoszam) {
+  // Nothing, with the table's error shown, when the table could not be
+  // read to build the index.
+  std::optional<std::vector<std::uint32_t>> records(dbf::Table& t, const std::string& adoszam) {
     Entry& e = cache_[t.path()];
     const Signature now = signature(t);
-    if (!(now == e.sig)) rebuild(t, &e, now);
+    if (!(now == e.sig) && !rebuild(t, &e, now)) return std::nullopt;
     const auto it = e.by_number.find(adoszam);
     return it == e.by_number.end() ? std::vector<std::uint32_t>{} : it->second;
   }
@@ -98,13 +113,17 @@ class TaxNumberIndex {
     }
     const std::uint32_t keep = t.recno();
     std::string number;
-    if (t.go_to(r) == dbf::Status::kOk && !t.eof()) {
-      xbase::Value v;
-      const int f = t.field_index("ADOSZAM");
-      if (f >= 0) t.get(f, v);
-      number = trimmed(v.str);
+    xbase::Value v;
+    const int f = t.field_index("ADOSZAM");
+    if (t.go_to(r) != dbf::Status::kOk || (!t.eof() && f >= 0 && t.get(f, v) != dbf::Status::kOk)) {
+      // The record cannot be read back: the next look builds the index anew.
+      cache_.erase(it);
+      read_failed(t);
+      restore_position(t, keep);
+      return;
     }
-    if (keep != 0) t.go_to(keep);
+    if (!t.eof()) number = trimmed(v.str);
+    restore_position(t, keep);
     e.number_of[r - 1] = number;
     auto& list = e.by_number[number];
     list.insert(std::upper_bound(list.begin(), list.end(), r), r);
@@ -136,23 +155,31 @@ class TaxNumberIndex {
     s.count = t.reccount();
     return s;
   }
-  void rebuild(dbf::Table& t, Entry* e, const Signature& now) {
+  // False, with the table's error shown, when a record could not be read:
+  // the entry is left stale, so that the next look tries again.
+  bool rebuild(dbf::Table& t, Entry* e, const Signature& now) {
     ++builds_;
     e->by_number.clear();
     e->number_of.clear();
+    e->sig = Signature{};
     const int f = t.field_index("ADOSZAM");
     const std::uint32_t keep = t.recno();
     const std::uint32_t n = t.reccount();
     e->number_of.resize(n);
     for (std::uint32_t r = 1; f >= 0 && r <= n; ++r) {
-      if (t.go_to(r) != dbf::Status::kOk || t.eof()) continue;
       xbase::Value v;
-      t.get(f, v);
+      if (t.go_to(r) != dbf::Status::kOk || (!t.eof() && t.get(f, v) != dbf::Status::kOk)) {
+        read_failed(t);
+        restore_position(t, keep);
+        return false;
+      }
+      if (t.eof()) continue;
       e->number_of[r - 1] = trimmed(v.str);
       e->by_number[e->number_of[r - 1]].push_back(r);
     }
-    if (keep != 0) t.go_to(keep);
+    if (!restore_position(t, keep)) return false;
     e->sig = now;
+    return true;
   }
   std::map<std::string, Entry, std::less<>> cache_;
   std::size_t builds_ = 0;
@@ -193,7 +220,8 @@ class Borrowed {
         opened_ = true;
         const std::string ntx = store::file_in(dir, std::string(stem) + store::text_value("EV") + ".ntx");
         std::string error;
-        if (!dbf::find_existing(ntx).empty()) wa.table()->open_index(ntx, &error);
+        // Without the index the records are read through, to the same result.
+        if (!dbf::find_existing(ntx).empty()) (void)wa.table()->open_index(ntx, &error);
       } else if (!quiet) {
         store::message(store::open_failure_message(path_));
       }
@@ -224,24 +252,25 @@ bool visible_record(dbf::Table& t) { return !t.eof() && !(store::areas().hide_de
 // The records of one employee: through the controlling index when its key
 // begins with the personal number (the absence rows' szemszam+honap), so
 // that a company's calculation does not read the whole table per person;
-// otherwise every record, for the caller to sort out.
-std::vector<std::uint32_t> employee_records(dbf::Table& t, const std::string& who) {
-  std::vector<std::uint32_t> out;
+// otherwise every record, for the caller to sort out. False, with the
+// table's error shown, when the index could not be followed.
+bool employee_records(dbf::Table& t, const std::string& who, std::vector<std::uint32_t>* out) {
+  out->clear();
   const int f = t.field_index("SZEMSZAM");
   const std::string key = t.order() > 0 ? xbase::upper(xbase::alltrim(t.index_key(t.order() - 1))) : "";
   if (f >= 0 && !who.empty() && key.rfind("SZEMSZAM", 0) == 0) {
-    t.seek(xbase::Value::text(who));
-    if (t.found())
-      for (; !t.eof(); t.skip(1)) {
+    dbf::Status s = t.seek(xbase::Value::text(who));
+    if (s == dbf::Status::kOk && t.found())
+      for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
         xbase::Value v;
-        t.get(f, v);
+        if ((s = t.get(f, v)) != dbf::Status::kOk) break;
         if (trimmed(v.str) != who) break;
-        out.push_back(t.recno());
+        out->push_back(t.recno());
       }
-    return out;
+    return s == dbf::Status::kOk || read_failed(t);
   }
-  for (std::uint32_t r = 1, n = t.reccount(); r <= n; ++r) out.push_back(r);
-  return out;
+  for (std::uint32_t r = 1, n = t.reccount(); r <= n; ++r) out->push_back(r);
+  return true;
 }
 
 }  // namespace
@@ -249,7 +278,7 @@ std::vector<std::uint32_t> employee_records(dbf::Table& t, const std::string& wh
 bool tax_index_current(dbf::Table& t) { return tax_index().current(t); }
 void tax_index_written(dbf::Table& t, std::uint32_t recno) { tax_index().written(t, recno); }
 std::vector<std::uint32_t> tax_number_records(dbf::Table& t, const std::string& adoszam) {
-  return tax_index().records(t, adoszam);
+  return tax_index().records(t, adoszam).value_or(std::vector<std::uint32_t>{});
 }
 std::size_t tax_index_builds() { return tax_index().builds(); }
 
@@ -318,7 +347,8 @@ bool brought_forward(std::string* exclusions, double* entitlement, double* used)
   const int f = t->field_index("SZEMSZAM");
   bool found = false;
   for (std::uint32_t r = 1, n = t->reccount(); f >= 0 && r <= n && !found; ++r) {
-    if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+    if (t->go_to(r) != dbf::Status::kOk) return read_failed(*t);
+    if (!visible_record(*t)) continue;
     found = trimmed(RecordReader{*t}.text("SZEMSZAM")) == trimmed(szemszam) && !trimmed(szemszam).empty();
   }
   if (found) {
@@ -330,8 +360,7 @@ bool brought_forward(std::string* exclusions, double* entitlement, double* used)
       *used += rec.num("H612B") + rec.num("HCSJA");
     }
   }
-  if (keep != 0) t->go_to(keep);
-  return true;
+  return restore_position(*t, keep);
 }
 
 void ekho_contributions() {
@@ -352,8 +381,15 @@ UninsuredDays uninsured_days() {
       const std::string codes_set = run_text("NYBTLANKOD");
       std::vector<bool> covered(static_cast<std::size_t>(days) + 1, false);
       const std::uint32_t keep = t->recno();
-      for (std::uint32_t r : employee_records(*t, who)) {
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+      std::vector<std::uint32_t> rows;
+      if (!employee_records(*t, who, &rows)) u.unreadable = true;
+      for (std::uint32_t r : rows) {
+        if (t->go_to(r) != dbf::Status::kOk) {
+          read_failed(*t);
+          u.unreadable = true;
+          break;
+        }
+        if (!visible_record(*t)) continue;
         const RecordReader rec{*t};
         if (trimmed(rec.text("SZEMSZAM")) != who || rec.text("HONAP") != ho) continue;
         const std::string reason = trimmed(rec.text("KIESO"));
@@ -371,7 +407,7 @@ UninsuredDays uninsured_days() {
         const int from = day_of(rec.text("KIESK"), 1), to = day_of(rec.text("KIESV"), days);
         for (int d = from; d <= to; ++d) covered[static_cast<std::size_t>(d)] = true;
       }
-      if (keep != 0) t->go_to(keep);
+      if (!u.unreadable && !restore_position(*t, keep)) u.unreadable = true;
       u.n2 = static_cast<int>(std::count(covered.begin() + 1, covered.end(), true));
     }
   }
@@ -571,8 +607,15 @@ SameTaxpayer same_taxpayer(const std::string& exclusions) {
     Borrowed e("eseti", store::dirs().company, "eseti");
     if (dbf::Table* t = e.table()) {
       const std::uint32_t keep = t->recno();
-      for (std::uint32_t r : tax_index().records(*t, adoszam)) {
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+      const std::optional<std::vector<std::uint32_t>> rows = tax_index().records(*t, adoszam);
+      h.unreadable = !rows;
+      for (std::uint32_t r : rows.value_or(std::vector<std::uint32_t>{})) {
+        if (t->go_to(r) != dbf::Status::kOk) {
+          read_failed(*t);
+          h.unreadable = true;
+          break;
+        }
+        if (!visible_record(*t)) continue;
         const RecordReader rec{*t};
         if (trimmed(rec.text("ADOSZAM")) != adoszam) continue;  // changed since the index was made
         const std::string month = rec.text("HONAP");
@@ -595,17 +638,25 @@ SameTaxpayer same_taxpayer(const std::string& exclusions) {
         h.eloleg += rec.num("ELOLEG");
         buf_add("ESERVCSK", rec.num("ERVCSALK"));
       }
-      if (keep != 0) t->go_to(keep);
+      if (!restore_position(*t, keep)) h.unreadable = true;
     }
   }
+  if (h.unreadable) return h;
   {
     Borrowed m("rendsz", store::dirs().company, "rendsz");
     if (dbf::Table* t = m.table()) {
       const std::uint32_t keep = t->recno();
       const double back = 1 / (run_num("KSZJASZ") * 0.01);
       const std::string me = trimmed(buf_text("SZEMSZAM")), my_ah = buf_text("AH");
-      for (std::uint32_t r : tax_index().records(*t, adoszam)) {
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+      const std::optional<std::vector<std::uint32_t>> rows = tax_index().records(*t, adoszam);
+      h.unreadable = !rows;
+      for (std::uint32_t r : rows.value_or(std::vector<std::uint32_t>{})) {
+        if (t->go_to(r) != dbf::Status::kOk) {
+          read_failed(*t);
+          h.unreadable = true;
+          break;
+        }
+        if (!visible_record(*t)) continue;
         const RecordReader rec{*t};
         if (trimmed(rec.text("ADOSZAM")) != adoszam) continue;
         const std::string month = rec.text("HONAP");
@@ -616,7 +667,7 @@ SameTaxpayer same_taxpayer(const std::string& exclusions) {
         h.used += rec.num("ERVCSALK");
         for (const char* f : {"CSJKTB", "CSJKT", "CSJKP", "CSJKN", "CSJKG"}) h.used += R(rec.num(f) * back);
       }
-      if (keep != 0) t->go_to(keep);
+      if (!restore_position(*t, keep)) h.unreadable = true;
     }
   }
   return h;
@@ -731,6 +782,7 @@ CalcResult BERSZAMIT() {
   if (!brought_forward(&exclusions, &entitlement, &used)) return out;
   ekho_contributions();                                  // 8
   const UninsuredDays u = uninsured_days();              // 9
+  if (u.unreadable) return out;
   if (emp_num("MIDO") == 0 && !in_set(p.fogvisz, run_text("NKMIDO")))  // 10
     store::message("Hiányzik a munkaidő a törzsből!"_852);
   const int days = xbase::days_in_month(payroll_year(), payroll_month());
@@ -741,6 +793,7 @@ CalcResult BERSZAMIT() {
   union_fee();                                           // 16
   under_25_30();                                         // 17
   SameTaxpayer h = same_taxpayer(exclusions);            // 18
+  if (h.unreadable) return out;
   if (buf_text("MJV") != "M") {
     h.entitlement += entitlement;
     h.used += used;
@@ -789,6 +842,13 @@ void ELLENOR() {
   dbf::WorkAreas& wa = store::areas();
   const int before = wa.current();
   std::map<std::string, Person> people;  // by trimmed personal number
+  // A table that cannot be read or written ends the check with its error
+  // shown, and without "Kész!".
+  const auto stop = [&](const dbf::Table& t) {
+    read_failed(t);
+    wa.select(before);
+    store::status("");
+  };
   {
     Borrowed d("dolgozo", store::dirs().company, "dolgoz", false);
     dbf::Table* t = d.table();
@@ -797,7 +857,8 @@ void ELLENOR() {
     std::vector<std::string> numbers;
     for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
       check_progress(r);
-      if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+      if (t->go_to(r) != dbf::Status::kOk) return stop(*t);
+      if (!visible_record(*t)) continue;
       const RecordReader rec{*t};
       numbers.push_back(rec.text("SZEMSZAM"));
       people[trimmed(rec.text("SZEMSZAM"))] =
@@ -807,7 +868,7 @@ void ELLENOR() {
     for (std::size_t i = 1; i < numbers.size(); ++i)
       if (numbers[i] == numbers[i - 1] && (i < 2 || numbers[i - 1] != numbers[i - 2]))
         store::message(numbers[i] + std::string(" többször is van a törzsben!"_852));
-    if (keep != 0) t->go_to(keep);
+    if (keep != 0 && t->go_to(keep) != dbf::Status::kOk) return stop(*t);
   }
   {
     Borrowed m("rendsz", store::dirs().company, "rendsz", false);
@@ -816,14 +877,17 @@ void ELLENOR() {
       // 2. the working-time kind taken from the employee where it is missing
       for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
         check_progress(r);
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        if (t->go_to(r) != dbf::Status::kOk) return stop(*t);
+        if (!visible_record(*t)) continue;
         const RecordReader rec{*t};
         if (!trimmed(rec.text("FMIDO")).empty()) continue;
         const auto who = people.find(trimmed(rec.text("SZEMSZAM")));
         if (who == people.end() || who->second.fmido.empty()) continue;
         wa.select(wa.area_of("rendsz"));
         const std::string fmido = who->second.fmido;
-        store::write_locked([&](dbf::Table& w) { w.put(w.field_index("FMIDO"), xbase::Value::text(fmido)); });
+        dbf::Status put = dbf::Status::kOk;
+        store::write_locked([&](dbf::Table& w) { put = w.put(w.field_index("FMIDO"), xbase::Value::text(fmido)); });
+        if (put != dbf::Status::kOk) return stop(*t);
       }
       // 3. the records in personal-number order; records of different kinds
       // of one month are distinct records.
@@ -833,7 +897,8 @@ void ELLENOR() {
       };
       std::vector<Key> keys;
       for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        if (t->go_to(r) != dbf::Status::kOk) return stop(*t);
+        if (!visible_record(*t)) continue;
         const RecordReader rec{*t};
         keys.push_back({rec.text("SZEMSZAM"), rec.text("HONAP"), rec.text("AH"), r});
       }
@@ -843,7 +908,7 @@ void ELLENOR() {
       for (std::size_t i = 0; i < keys.size(); ++i) {
         check_progress(i + 1);
         const Key& k = keys[i];
-        t->go_to(k.recno);
+        if (t->go_to(k.recno) != dbf::Status::kOk) return stop(*t);
         const RecordReader rec{*t};
         const auto who = people.find(trimmed(k.szemszam));
         const double pay = rec.num("ALAPBER") + rec.num("EGYEBBER") + rec.num("UNNEPB") + rec.num("KIEG");
@@ -862,7 +927,7 @@ void ELLENOR() {
           store::message(who->second.name + " " + k.honap +
                          std::string(" hiányzik a havi jogviszony dátum a számfejtésnél!"_852));
       }
-      if (keep != 0) t->go_to(keep);
+      if (keep != 0 && t->go_to(keep) != dbf::Status::kOk) return stop(*t);
     }
   }
   {
@@ -872,12 +937,13 @@ void ELLENOR() {
       const std::uint32_t keep = t->recno();
       for (std::uint32_t r = 1, n = t->reccount(); r <= n; ++r) {
         check_progress(r);
-        if (t->go_to(r) != dbf::Status::kOk || !visible_record(*t)) continue;
+        if (t->go_to(r) != dbf::Status::kOk) return stop(*t);
+        if (!visible_record(*t)) continue;
         const std::string szemszam = RecordReader{*t}.text("SZEMSZAM");
         if (people.find(trimmed(szemszam)) == people.end())
           store::message(szemszam + std::string(" esetis nincs a törzsben!"_852));
       }
-      if (keep != 0) t->go_to(keep);
+      if (keep != 0 && t->go_to(keep) != dbf::Status::kOk) return stop(*t);
     }
   }
   wa.select(before);

@@ -20,8 +20,9 @@ struct Shown {
 
 struct CalcResult {
   // False when the calculation stopped before its end (the brought-forward
-  // table would not open): the buffer holds partial figures and the record
-  // must not be accepted until it is calculated again.
+  // table would not open, or a table could not be read): the buffer holds
+  // partial figures and the record must not be accepted until it is
+  // calculated again.
   bool complete = false;
   std::vector<Shown> shown;
 };
@@ -37,11 +38,13 @@ void apply_pay_items(const Payee& p);        // step 3
 void add_health_benefits();                  // step 5
 void limit_to_ekho(const Payee& p);          // step 6
 // Step 7: the other personal numbers of the brought-forward record as the
-// exclusion list ("a,b,"); false (message shown) when hozott would not open.
+// exclusion list ("a,b,"); false (message shown) when hozott would not open
+// or could not be read.
 bool brought_forward(std::string* exclusions, double* entitlement, double* used);
 void ekho_contributions();                   // step 8
 struct UninsuredDays {
   int n1 = 0, n2 = 0;
+  bool unreadable = false;  // the absences could not be read (message shown)
 };
 UninsuredDays uninsured_days();              // step 9
 // Step 11; D is the calendar days of the month.
@@ -56,6 +59,7 @@ struct SameTaxpayer {
   double entitlement = 0, used = 0;
   double regular = 0, nonregular = 0;  // intra-month income of this month
   double netakalap = 0, a25korl = 0, a25alap = 0, a30alap = 0, eloleg = 0;
+  bool unreadable = false;  // a table could not be read (message shown)
 };
 SameTaxpayer same_taxpayer(const std::string& exclusions);
 void tax_advance(const SameTaxpayer& h);     // steps 19, 20

@@ -19,12 +19,19 @@ bool month_has_closed_record(std::string_view honap) {
   bool closed = false;
   const std::uint32_t n = t->reccount();
   for (std::uint32_t r = 1; r <= n && !closed; ++r) {
-    if (t->go_to(r) != dbf::Status::kOk || t->eof() || t->deleted()) continue;
+    if (t->go_to(r) != dbf::Status::kOk) {
+      // A record that cannot be read may be a closed one: the clerk is
+      // told why and asked as for a closed month.
+      store::message(t->last_error());
+      closed = true;
+      break;
+    }
+    if (t->eof() || t->deleted()) continue;
     xbase::Value ho, zar;
     if (t->get(fho, ho) != dbf::Status::kOk || ho.str != want) continue;
     closed = t->get(fzar, zar) == dbf::Status::kOk && zar.type == xbase::Type::Logical && zar.log;
   }
-  if (keep != 0) t->go_to(keep);
+  if (keep != 0 && t->go_to(keep) != dbf::Status::kOk) store::message(t->last_error());
   return closed;
 }
 

@@ -280,7 +280,7 @@ void propose_deduction_slots() {
     Value v;
     if (t && !t->eof()) {
       const int i = t->field_index(name);
-      if (i >= 0) t->get(i, v);
+      if (i >= 0 && t->get(i, v) != dbf::Status::kOk) store::message(t->last_error());
     }
     return v;
   };

@@ -1,6 +1,7 @@
 #include "payroll/entry_cost_centres.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "codes/table_use.h"
@@ -41,10 +42,13 @@ double num(dbf::Table& t, std::string_view field) {
   return v.type == xbase::Type::Num ? v.num : 0;
 }
 
-void put_num(dbf::Table& t, std::string_view field, double value) {
+dbf::Status put_num(dbf::Table& t, std::string_view field, double value) {
   const int i = t.field_index(field);
-  if (i >= 0) t.put(i, xbase::Value::number(value));
+  return i >= 0 ? t.put(i, xbase::Value::number(value)) : dbf::Status::kOk;
 }
+
+// Shows the table's last error.
+void show_error(const dbf::Table& t) { store::message(t.last_error()); }
 
 // The hours a percentage share is taken of: LEORA, or the days worked at
 // the employee's daily hours when no hours are entered.
@@ -54,13 +58,15 @@ double share_hours(int decimals) {
 }
 
 // A row's amount from its hours and percentage, as the mode computes it.
-void recompute(dbf::Table& t, CostMode mode) {
-  if (mode == CostMode::kHours) {
-    put_num(t, "TFT", xbase::round_half_away(emp_num("ORABER") * num(t, "ORA") * num(t, "TSZAZ") / 100, 0));
-  } else if (mode == CostMode::kPercent) {
-    put_num(t, "TFT", xbase::round_half_away(buf_num("ALAPBER") * num(t, "TSZAZ") / 100, 0));
-    put_num(t, "ORA", xbase::round_half_away(share_hours(0) * num(t, "TSZAZ") / 100, 0));
+dbf::Status recompute(dbf::Table& t, CostMode mode) {
+  if (mode == CostMode::kHours)
+    return put_num(t, "TFT", xbase::round_half_away(emp_num("ORABER") * num(t, "ORA") * num(t, "TSZAZ") / 100, 0));
+  if (mode == CostMode::kPercent) {
+    const dbf::Status s = put_num(t, "TFT", xbase::round_half_away(buf_num("ALAPBER") * num(t, "TSZAZ") / 100, 0));
+    if (s != dbf::Status::kOk) return s;
+    return put_num(t, "ORA", xbase::round_half_away(share_hours(0) * num(t, "TSZAZ") / 100, 0));
   }
+  return dbf::Status::kOk;
 }
 
 struct Sums {
@@ -80,7 +86,8 @@ class Window {
  private:
   int left() const { return mode_ == CostMode::kAmount ? 46 : 36; }
   static constexpr int kRight = 78;
-  Sums sums();
+  // Nothing, with the table's error shown, when a row could not be read.
+  std::optional<Sums> sums();
   void show_sums();
   void fill_rows();
   bool agrees(Sums s);
@@ -93,10 +100,13 @@ class Window {
   codes::FilteredRows rows_;
 };
 
-Sums Window::sums() {
+std::optional<Sums> Window::sums() {
   Sums s;
   for (std::uint32_t r : rows_.records()) {
-    t_.go_to(r);
+    if (t_.go_to(r) != dbf::Status::kOk) {
+      show_error(t_);
+      return std::nullopt;
+    }
     s.ora += num(t_, "ORA");
     s.tszaz += num(t_, "TSZAZ");
     s.tft += num(t_, "TFT");
@@ -106,7 +116,9 @@ Sums Window::sums() {
 
 void Window::show_sums() {
   term::Console& con = ui::console();
-  const Sums s = sums();
+  const std::optional<Sums> sum = sums();
+  if (!sum) return;
+  const Sums& s = *sum;
   std::string line = std::string("ö"_852) + std::string(11, ' ');
   if (mode_ == CostMode::kHours) line += xbase::transform(xbase::Value::number(s.ora), "9999.9") + " ";
   if (mode_ == CostMode::kPercent) line += xbase::transform(xbase::Value::number(s.tszaz), "999.99") + " ";
@@ -116,23 +128,31 @@ void Window::show_sums() {
 
 // The employee's first row of the month when there is none, then blank
 // rows until there are ten to type into.
+// A row that could not be filled stops it with the table's error shown.
 void Window::fill_rows() {
+  dbf::Status put = dbf::Status::kOk;  // the first put that failed
   const auto fill = [&](dbf::Table& r, bool first) {
-    r.put(r.field_index("SZEMSZAM"), xbase::Value::text(who_));
-    r.put(r.field_index("HONAP"), xbase::Value::text(ho_));
-    if (mode_ == CostMode::kHours) put_num(r, "TSZAZ", 100);
+    const auto keep = [&put](dbf::Status s) {
+      if (put == dbf::Status::kOk) put = s;
+    };
+    keep(r.put(r.field_index("SZEMSZAM"), xbase::Value::text(who_)));
+    keep(r.put(r.field_index("HONAP"), xbase::Value::text(ho_)));
+    if (mode_ == CostMode::kHours) keep(put_num(r, "TSZAZ", 100));
     if (!first) return;
-    r.put(r.field_index("BKTGH"), xbase::Value::text(emp_text("BKTGH")));
-    put_num(r, "TSZAZ", 100);
-    put_num(r, "ORA", share_hours(1));
-    if (mode_ == CostMode::kAmount)
-      put_num(r, "TFT", buf_num("ALAPBER"));
-    else
-      recompute(r, mode_);
+    keep(r.put(r.field_index("BKTGH"), xbase::Value::text(emp_text("BKTGH"))));
+    keep(put_num(r, "TSZAZ", 100));
+    keep(put_num(r, "ORA", share_hours(1)));
+    keep(mode_ == CostMode::kAmount ? put_num(r, "TFT", buf_num("ALAPBER")) : recompute(r, mode_));
   };
-  if (rows_.count() == 0 && !store::append_locked([&](dbf::Table& r) { fill(r, true); })) return;
+  const auto append = [&](bool first) {
+    if (!store::append_locked([&](dbf::Table& r) { fill(r, first); })) return false;
+    if (put == dbf::Status::kOk) return true;
+    show_error(t_);
+    return false;
+  };
+  if (rows_.count() == 0 && !append(true)) return;
   for (long n = rows_.count(); n < 10; ++n)
-    if (!store::append_locked([&](dbf::Table& r) { fill(r, false); })) return;
+    if (!append(false)) return;
 }
 
 bool Window::agrees(Sums s) {
@@ -143,8 +163,10 @@ bool Window::agrees(Sums s) {
   if (diff != 0 && std::abs(diff) < 2) {
     const std::vector<std::uint32_t> recs = rows_.records();
     if (!recs.empty()) {
-      t_.go_to(recs.front());
-      store::write_locked([&](dbf::Table& r) { put_num(r, "TFT", num(r, "TFT") + diff); });
+      dbf::Status s = t_.go_to(recs.front());
+      if (s == dbf::Status::kOk)
+        store::write_locked([&](dbf::Table& r) { s = put_num(r, "TFT", num(r, "TFT") + diff); });
+      if (s != dbf::Status::kOk) show_error(t_);
     }
   }
   return true;
@@ -153,18 +175,26 @@ bool Window::agrees(Sums s) {
 // Rows with neither hours (percentage) nor amount are not rows at all.
 void Window::clean_up() {
   const char* measure = mode_ == CostMode::kPercent ? "TSZAZ" : "ORA";
-  for (dbf::Status s = t_.go_top(); s == dbf::Status::kOk && !t_.eof(); s = t_.skip(1)) {
+  dbf::Status s = t_.go_top();
+  for (; s == dbf::Status::kOk && !t_.eof(); s = t_.skip(1)) {
     if (num(t_, measure) != 0 || num(t_, "TFT") != 0) continue;
     const std::uint32_t r = t_.recno();
     if (!store::RECLOCK(5)) {
       store::message(store::kMatatSz);
       continue;
     }
-    t_.delete_record();
-    t_.commit();
+    const dbf::Status deleted = t_.delete_record();
     t_.unlock_record(r);
+    if (deleted != dbf::Status::kOk) {
+      show_error(t_);
+      return;
+    }
   }
-  if (!t_.shared()) t_.pack();
+  if (s != dbf::Status::kOk) {
+    show_error(t_);  // a row that cannot be read: no pack over it either
+    return;
+  }
+  if (!t_.shared() && t_.pack() != dbf::Status::kOk) show_error(t_);
 }
 
 void Window::run() {
@@ -200,14 +230,17 @@ void Window::run() {
       const ui::CellEdit r = b.edit_cell(k == term::K_ENTER || k == term::K_F1 ? term::K_NONE : k, valid);
       if (r == ui::CellEdit::NotStored) store::message(store::kMatatSz);
       if (r == ui::CellEdit::Stored) {
-        store::write_locked([&](dbf::Table& row) { recompute(row, mode_); });
+        dbf::Status s = dbf::Status::kOk;
+        store::write_locked([&](dbf::Table& row) { s = recompute(row, mode_); });
+        if (s != dbf::Status::kOk) show_error(t_);
         show_sums();
       }
       if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
       return ui::BrowseAction::Redraw;
     });
     grid.run();
-    if (agrees(sums())) break;
+    const std::optional<Sums> s = sums();
+    if (!s || agrees(*s)) break;  // rows that cannot be read cannot be made to agree
     con.say(20, left() + 1, "Nem egyezik! "_852);
     con.refresh();
     con.wait_key();
