@@ -354,7 +354,8 @@ bool write_code_list(PrintFile& f, dbf::Table& t, const CodeList& cl) {
   if (titles) f.control(control_string("CONDENSBE"));
   const long count = static_cast<long>(t.reccount());
   bool first = true;
-  for (t.go_top(); !t.eof(); t.skip(1)) {
+  dbf::Status st = t.go_top();
+  for (; st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
     if (first || f.row() > 60) list_header(f, cl.alias, count);
     first = false;
     const int row = f.row() + 1;
@@ -369,6 +370,11 @@ bool write_code_list(PrintFile& f, dbf::Table& t, const CodeList& cl) {
       f.at(row, col, text);
       col = f.col();
     }
+  }
+  if (st != dbf::Status::kOk) {
+    // A list of the records read so far is not the table's list.
+    ui::ALU(xbase::utf8_to_cp852(t.last_error()).substr(0, 94));
+    return false;
   }
   if (first) list_header(f, cl.alias, 0);
   if (titles) {
@@ -424,7 +430,7 @@ bool LISTA() {
     ui::ALU(xbase::utf8_to_cp852(error).substr(0, 94));
     return false;
   }
-  write_code_list(f, *t, *cl);
+  if (!write_code_list(f, *t, *cl)) return false;  // the message is shown
   if (!f.close(&error)) {
     ui::ALU(xbase::utf8_to_cp852(error).substr(0, 94));
     return false;

@@ -37,12 +37,29 @@ namespace {
 
 // ---- values of the current records ------------------------------------------
 
+// The first table read that failed while the current payslip was made
+// (empty when none): the slip is incomplete then, and is not sent or
+// counted.
+std::string g_read_error;
+void note_read_failure(const dbf::Table& t) {
+  if (g_read_error.empty()) g_read_error = t.last_error();
+}
+
+// Puts a table back on the order and the record it had before a scan.
+void restore(dbf::Table& t, int order, std::uint32_t keep) {
+  if (t.set_order(order) != dbf::Status::kOk || (keep != 0 && t.go_to(keep) != dbf::Status::kOk))
+    note_read_failure(t);
+}
+
 xbase::Value field_value(dbf::Table* t, std::string_view field) {
   xbase::Value v;
   if (t == nullptr || t->eof()) return v;
   const int i = t->field_index(std::string(field));
   if (i < 0) return v;
-  t->get(i, v);
+  if (t->get(i, v) != dbf::Status::kOk) {
+    note_read_failure(*t);
+    v = xbase::Value();
+  }
   return v;
 }
 dbf::Table* alias(std::string_view a) { return store::areas().find_alias(std::string(a)); }
@@ -273,16 +290,17 @@ std::vector<Absence> absences() {
   const std::string who = trim(text("SZEMSZAM")), ho = text("HONAP");
   const std::uint32_t keep = k->recno();
   const int order = k->order();
-  k->set_order(0);
-  for (dbf::Status s = k->go_top(); s == dbf::Status::kOk && !k->eof(); s = k->skip(1)) {
+  dbf::Status s = k->set_order(0);
+  if (s == dbf::Status::kOk) s = k->go_top();
+  for (; s == dbf::Status::kOk && !k->eof(); s = k->skip(1)) {
     if (k->deleted()) continue;
     if (trim(field_value(k, "SZEMSZAM").str) != who || field_value(k, "HONAP").str != ho) continue;
     const std::string from = trim(field_value(k, "KIESK").str), to = trim(field_value(k, "KIESV").str);
     auto dotted = [](const std::string& md) { return md.size() == 4 ? md.substr(0, 2) + "." + md.substr(2) : md; };
     out.push_back({trim(field_value(k, "KIESO").str), dotted(from) + "-" + dotted(to)});
   }
-  k->set_order(order);
-  if (keep != 0) k->go_to(keep);
+  if (s != dbf::Status::kOk) note_read_failure(*k);
+  restore(*k, order, keep);
   return out;
 }
 
@@ -324,14 +342,15 @@ double sum_months(dbf::Table& t, int from, int to, F value) {
   const std::string who = trim(text("SZEMSZAM"));
   const std::uint32_t keep = t.recno();
   const int order = t.order();
-  t.set_order(0);
-  for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
+  dbf::Status st = t.set_order(0);
+  if (st == dbf::Status::kOk) st = t.go_top();
+  for (; st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
     if (t.deleted() || trim(field_value(&t, "SZEMSZAM").str) != who) continue;
     const int m = std::atoi(field_value(&t, "HONAP").str.c_str());
     if (m >= from && m <= to) total += value(t);
   }
-  t.set_order(order);
-  if (keep != 0) t.go_to(keep);
+  if (st != dbf::Status::kOk) note_read_failure(t);
+  restore(t, order, keep);
   return total;
 }
 
@@ -381,7 +400,9 @@ Earlier earlier_leave() {
   const xbase::Value keep = had ? *had : xbase::Value();
   mv.set("XSZEMSZAM", xbase::Value::text(text("SZEMSZAM")));
   Earlier e;
-  e.leave_days = payroll::KISZABSZ();
+  bool read = true;
+  e.leave_days = payroll::KISZABSZ(&read);
+  if (!read) note_read_failure(*alias("rendsz"));
   e.leave_hours = mv.get("KISZABO").num;
   e.sick_days = mv.get("KIBSZ").num;
   if (had)
@@ -624,16 +645,17 @@ std::vector<std::string> intra_month(Sums& s) {
   const bool cash = trim(emp("KIFMOD")) == "1";
   const std::uint32_t keep = t->recno();
   const int order = t->order();
-  t->set_order(0);
-  for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof(); st = t->skip(1)) {
+  dbf::Status st = t->set_order(0);
+  if (st == dbf::Status::kOk) st = t->go_top();
+  for (; st == dbf::Status::kOk && !t->eof(); st = t->skip(1)) {
     if (t->deleted() || trim(ese_text("SZEMSZAM")) != who || ese_text("HONAP") != ho || trim(ese_text("IGAZ")) != "B")
       continue;
     (cash ? s.cash : s.transfer) += ese("ESEKIFIZ");
     lines.emplace_back();
     for (std::string& l : IGAZOLNYOM()) lines.push_back(std::move(l));
   }
-  t->set_order(order);
-  if (keep != 0) t->go_to(keep);
+  if (st != dbf::Status::kOk) note_read_failure(*t);
+  restore(*t, order, keep);
   return lines;
 }
 
@@ -682,12 +704,13 @@ void tax_summary(Slip& s) {
 
 }  // namespace
 
-bool BERLAP(PrintFile& f) {
+bool BERLAP(PrintFile& f, std::string* read_error) {
   dbf::Table* r = alias("rendsz");
   if (r == nullptr || r->eof() || r->recno() == 0) {
     ui::ALU(std::string("Nincs bérlap adat."_852));
     return false;
   }
+  g_read_error.clear();
   Slip s{f};
   f.at(0, 0, "");
   f.control(control_string("DUPLEXKI"));
@@ -765,7 +788,13 @@ bool BERLAP(PrintFile& f) {
   tax_summary(s);
   // The month's attendance calendar of a working-time frame belongs here;
   // the attendance records are not kept by this system yet.
-  return LAPVEG(f);
+  const bool ended = LAPVEG(f);
+  if (g_read_error.empty()) return ended;
+  if (read_error)
+    *read_error = g_read_error;
+  else
+    ui::ALU(xbase::utf8_to_cp852(g_read_error).substr(0, 94));
+  return false;
 }
 
 namespace {
@@ -782,7 +811,9 @@ bool print_payslip_of_current_record() {
   std::string error;
   const std::string path = print_file_path("berlap");
   if (!f.open(path, &error)) return send_error(error);
-  BERLAP(f);
+  // A slip that could not be read whole is not sent; one without data is,
+  // with its message shown, as it always was.
+  if (!BERLAP(f, &error) && !error.empty()) return send_error(error);
   if (!f.close(&error)) return send_error(error);
   return KINYOM(path);
 }
@@ -790,23 +821,31 @@ bool print_payslip_of_current_record() {
 namespace {
 
 // The records of month HO by personal number, each employee's in table
-// order: one pass over the monthly table however many slips follow.
-std::map<std::string, std::vector<std::uint32_t>> records_of_month() {
-  std::map<std::string, std::vector<std::uint32_t>> out;
+// order: one pass over the monthly table however many slips follow. False
+// with the table's error in *error when it could not be read.
+using MonthRecords = std::map<std::string, std::vector<std::uint32_t>>;
+bool records_of_month(MonthRecords* out, std::string* error) {
+  out->clear();
   dbf::Table* t = alias("rendsz");
-  if (t == nullptr) return out;
+  if (t == nullptr) return true;
   const std::string ho = xbase::padr(trim(payroll::run_text("HO")), 2);
   const int order = t->order();
-  t->set_order(0);
-  for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof(); st = t->skip(1))
-    if (!t->deleted() && field_value(t, "HONAP").str == ho) out[trim(field_value(t, "SZEMSZAM").str)].push_back(t->recno());
-  t->set_order(order);
-  return out;
+  g_read_error.clear();
+  dbf::Status st = t->set_order(0);
+  if (st == dbf::Status::kOk) st = t->go_top();
+  for (; st == dbf::Status::kOk && !t->eof(); st = t->skip(1))
+    if (!t->deleted() && field_value(t, "HONAP").str == ho) (*out)[trim(field_value(t, "SZEMSZAM").str)].push_back(t->recno());
+  if (st != dbf::Status::kOk) note_read_failure(*t);
+  if (t->set_order(order) != dbf::Status::kOk) note_read_failure(*t);
+  *error = g_read_error;
+  return error->empty();
 }
-std::vector<std::uint32_t> records_of_month(const std::string& who) {
-  auto all = records_of_month();
+bool records_of_month(const std::string& who, std::vector<std::uint32_t>* out, std::string* error) {
+  MonthRecords all;
+  if (!records_of_month(&all, error)) return false;
   const auto it = all.find(who);
-  return it == all.end() ? std::vector<std::uint32_t>() : it->second;
+  *out = it == all.end() ? std::vector<std::uint32_t>() : it->second;
+  return true;
 }
 
 }  // namespace
@@ -814,14 +853,16 @@ std::vector<std::uint32_t> records_of_month(const std::string& who) {
 bool BERLAP1() {
   dbf::Table* t = alias("rendsz");
   if (t == nullptr) return false;
-  const std::vector<std::uint32_t> recs = records_of_month(trim(emp("SZEMSZAM")));
+  std::vector<std::uint32_t> recs;
+  std::string error;
+  if (!records_of_month(trim(emp("SZEMSZAM")), &recs, &error)) return send_error(error);
   if (recs.empty()) {
     ui::ALU(std::string("Nincs a hónapra számfejtett adata!"_852));
     return false;
   }
   bool ok = true;
   for (std::uint32_t r : recs) {
-    t->go_to(r);
+    if (t->go_to(r) != dbf::Status::kOk) return send_error(t->last_error());
     ok = print_payslip_of_current_record() && ok;
   }
   return ok;
@@ -839,22 +880,47 @@ bool write_payslips(const std::string& path, const std::string& only_szemszam, i
   if (!f.open(path, error)) return false;
   const std::uint32_t keep = d->recno();
   const int order = d->order();
-  d->set_order(0);
+  // A table that cannot be read stops the print with its error: a file of
+  // some of the slips is not the month's payslips.
+  const auto failed = [&](const dbf::Table& x) {
+    *error = x.last_error();
+    g_read_error.clear();
+    restore(*d, order, keep);
+    return false;
+  };
   std::vector<std::uint32_t> staff;
-  for (dbf::Status st = d->go_top(); st == dbf::Status::kOk && !d->eof(); st = d->skip(1))
+  dbf::Status st = d->set_order(0);
+  if (st == dbf::Status::kOk) st = d->go_top();
+  for (; st == dbf::Status::kOk && !d->eof(); st = d->skip(1))
     if (!d->deleted() && (only_szemszam.empty() || trim(emp("SZEMSZAM")) == only_szemszam)) staff.push_back(d->recno());
-  const auto months = records_of_month();
+  if (st != dbf::Status::kOk) return failed(*d);
+  MonthRecords months;
+  if (!records_of_month(&months, error)) {
+    restore(*d, order, keep);
+    return false;
+  }
   for (std::uint32_t e : staff) {
-    d->go_to(e);
+    if (d->go_to(e) != dbf::Status::kOk) return failed(*d);
     const auto it = months.find(trim(emp("SZEMSZAM")));
     if (it == months.end()) continue;
     for (std::uint32_t r : it->second) {
-      t->go_to(r);
-      if (BERLAP(f)) ++*count;
+      if (t->go_to(r) != dbf::Status::kOk) return failed(*t);
+      std::string read_error;
+      if (BERLAP(f, &read_error)) {
+        ++*count;
+      } else if (!read_error.empty()) {
+        *error = read_error;
+        restore(*d, order, keep);
+        return false;
+      }
     }
   }
-  d->set_order(order);
-  if (keep != 0) d->go_to(keep);
+  g_read_error.clear();
+  restore(*d, order, keep);
+  if (!g_read_error.empty()) {
+    *error = g_read_error;
+    return false;
+  }
   return f.close(error);
 }
 
@@ -883,7 +949,8 @@ bool NEVKERES() {
   if (d == nullptr || wanted.empty()) return false;
   std::uint32_t best = 0;
   std::string best_key;
-  for (dbf::Status st = d->go_top(); st == dbf::Status::kOk && !d->eof(); st = d->skip(1)) {
+  dbf::Status st = d->go_top();
+  for (; st == dbf::Status::kOk && !d->eof(); st = d->skip(1)) {
     if (d->deleted()) continue;
     const std::string key = codes::HUNGORD(emp("NEV"));
     if (key.compare(0, wanted.size(), wanted) == 0 && (best == 0 || key < best_key)) {
@@ -891,7 +958,8 @@ bool NEVKERES() {
       best_key = key;
     }
   }
-  if (best != 0) d->go_to(best);
+  if (st == dbf::Status::kOk && best != 0) st = d->go_to(best);
+  if (st != dbf::Status::kOk) return send_error(d->last_error());
   return best != 0;
 }
 

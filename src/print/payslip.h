@@ -31,8 +31,10 @@ std::vector<std::string> IGAZOLNYOM();
 
 // Writes the payslip of the current monthly record and employee, ending
 // with a page eject. False (with a message) when the monthly table is not
-// open or has no current record.
-bool BERLAP(PrintFile& f);
+// open or has no current record. False also when a table could not be
+// read, which leaves the slip incomplete: the table's error goes to
+// *read_error when given, else it is shown.
+bool BERLAP(PrintFile& f, std::string* read_error = nullptr);
 
 // The payslip of the monthly record on which rendsz stands (its employee
 // put current in dolgozo) into this workstation's berlap print file, sent
