@@ -228,9 +228,14 @@ int KORSZAB(int year) {
   dbf::Table* t = store::areas().find_alias("dolgozo");
   if (!t || t->eof()) return store_leave(0);
   xbase::Value sz, end, rel;
-  t->get(t->field_index("SZEMSZAM"), sz);
-  t->get(t->field_index("JMVVEG"), end);
-  t->get(t->field_index("FOGVISZ"), rel);
+  if (t->get(t->field_index("SZEMSZAM"), sz) != dbf::Status::kOk ||
+      t->get(t->field_index("JMVVEG"), end) != dbf::Status::kOk ||
+      t->get(t->field_index("FOGVISZ"), rel) != dbf::Status::kOk) {
+    // XEVISZAB keeps what it had: no entitlement computed from a record
+    // that could not be read.
+    store::message(t->last_error());
+    return 0;
+  }
   return store_leave(leave_days_by_age(sz.str, end.date != 0, rel.str, year));
 }
 

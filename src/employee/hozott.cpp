@@ -274,7 +274,8 @@ EarlierMonths earlier_months(dbf::Table& rendsz, std::string_view szemszam, std:
     return i < 0 ? 0.0 : rendsz.get_number(i);
   };
   xbase::Value v;
-  for (dbf::Status s = rendsz.go_top(); s == dbf::Status::kOk && !rendsz.eof(); s = rendsz.skip(1)) {
+  dbf::Status s = rendsz.go_top();
+  for (; s == dbf::Status::kOk && !rendsz.eof(); s = rendsz.skip(1)) {
     if (rendsz.deleted()) continue;
     if (rendsz.get(sz, v) != dbf::Status::kOk || xbase::alltrim(v.str) != szemszam) continue;
     if (rendsz.get(ho, v) != dbf::Status::kOk || !(xbase::alltrim(v.str) < month)) continue;
@@ -284,6 +285,7 @@ EarlierMonths earlier_months(dbf::Table& rendsz, std::string_view szemszam, std:
     e.sick_hours += get("BSZORA");
     e.overtime_hours += get("TUL1") + get("TUL2") + get("TULM1") + get("TULM2") + get("TULIK");
   }
+  e.unreadable = s != dbf::Status::kOk;
   return e;
 }
 
@@ -308,7 +310,13 @@ void KIVETTSZAB() {
     t = own.get();
   }
   const EarlierMonths e = earlier_months(*t, szemszam, ho);
-  if (!own && here) t->go_to(here);
+  std::string error = e.unreadable ? t->last_error() : std::string();
+  if (!own && here && t->go_to(here) != dbf::Status::kOk && error.empty()) error = t->last_error();
+  if (!error.empty()) {
+    // No box of figures from part of the table.
+    ui::ALU(xbase::utf8_to_cp852(error).substr(0, 94));
+    return;
+  }
   term::Console& con = ui::console();
   term::Screen& scr = con.screen();
   const term::Attr box = term::parse_colors(ui::named_colour("SZINHELP"))[term::ColorSlot::Standard];

@@ -38,6 +38,9 @@ struct EarlierMonths {
   double leave_days = 0, leave_hours = 0;
   double sick_days = 0, sick_hours = 0;
   double overtime_hours = 0;
+  // The table could not be read to the end (its last_error() says why):
+  // the sums are of the records read.
+  bool unreadable = false;
 };
 EarlierMonths earlier_months(dbf::Table& rendsz, std::string_view szemszam, std::string_view month);
 

@@ -390,9 +390,15 @@ Recovery undo_interrupted_import(dbf::Table& t, std::string* message) {
     return Recovery::kFailed;
   }
   const int order = t.order();
-  t.set_order(0);
-  const bool ok = apply_undo(t, j, &report, &error) && sync_table(t, &error) && remove_journal(path, &error);
-  t.set_order(order);
+  if (t.set_order(0) != dbf::Status::kOk) {
+    *message = t.last_error();
+    return Recovery::kFailed;
+  }
+  bool ok = apply_undo(t, j, &report, &error) && sync_table(t, &error) && remove_journal(path, &error);
+  if (t.set_order(order) != dbf::Status::kOk && ok) {
+    error = t.last_error();
+    ok = false;
+  }
   if (!ok) {
     *message = error;
     return Recovery::kFailed;

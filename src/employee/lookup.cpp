@@ -1,5 +1,6 @@
 #include "employee/lookup.h"
 
+#include <optional>
 #include <string>
 
 #include "codes/hungord.h"
@@ -58,31 +59,41 @@ bool left_before_month(dbf::Table& t) {
 // it, but takes a record the table was merely positioned on.
 std::uint32_t g_taken = 0;
 
+// The searches below give nothing, with the table's error shown, when the
+// table cannot be read: that is not "no such employee".
+std::nullopt_t read_failed(const dbf::Table& t) {
+  ui::ALU(xbase::utf8_to_cp852(t.last_error()).substr(0, 94));
+  return std::nullopt;
+}
+
 // Step 1: the next employee who has not left and counts for the screen,
 // from the current record (`include_current`) or the one after it.
-bool next_employee(dbf::Table& t, LookupFor screen, bool include_current) {
+std::optional<bool> next_employee(dbf::Table& t, LookupFor screen, bool include_current) {
   if (t.eof()) return false;
   if (include_current && counts(t, screen) && !left_before_month(t)) return true;
-  for (dbf::Status s = t.skip(1); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+  dbf::Status s = t.skip(1);
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
     if (counts(t, screen) && !left_before_month(t)) return true;
+  if (s != dbf::Status::kOk) return read_failed(t);
   return false;
 }
 
-bool find_by_number(dbf::Table& t, std::string_view number) {
-  t.set_order(kNumberOrder);
-  const bool found = t.seek(xbase::Value::text(number), true) == dbf::Status::kOk && !t.eof() &&
-                     xbase::alltrim(field(t, "SZEMSZAM")) == number;
-  t.set_order(kNameOrder);
+std::optional<bool> find_by_number(dbf::Table& t, std::string_view number) {
+  if (t.set_order(kNumberOrder) != dbf::Status::kOk) return read_failed(t);
+  const dbf::Status sought = t.seek(xbase::Value::text(number), true);
+  const bool found = sought == dbf::Status::kOk && !t.eof() && xbase::alltrim(field(t, "SZEMSZAM")) == number;
+  // The name order is the screen's: put back whatever the seek gave.
+  const dbf::Status back = t.set_order(kNameOrder);
+  if (sought != dbf::Status::kOk || back != dbf::Status::kOk) return read_failed(t);
   return found;
 }
 
-bool find_by_name(dbf::Table& t, std::string_view name) {
-  t.set_order(kNameOrder);
+std::optional<bool> find_by_name(dbf::Table& t, std::string_view name) {
+  if (t.set_order(kNameOrder) != dbf::Status::kOk) return read_failed(t);
   const std::string wanted = xbase::upper(name);
   auto begins = [&] { return xbase::upper(field(t, "NEV")).compare(0, wanted.size(), wanted) == 0; };
-  if (t.seek(xbase::Value::text(codes::HUNGORD(name)), true) == dbf::Status::kOk && !t.eof() && begins())
-    return true;
-  return false;
+  if (t.seek(xbase::Value::text(codes::HUNGORD(name)), true) != dbf::Status::kOk) return read_failed(t);
+  return !t.eof() && begins();
 }
 
 // Step 5: an employee paid through the payroll is taken for an intra-month
@@ -115,16 +126,21 @@ bool DOLGKERES(std::string_view name, std::string_view szemszam, LookupFor scree
   bool by_header = !number.empty() || !nev.empty();
   bool include_current = t->recno() != g_taken;
   if (by_header) {
-    const bool found = number.empty() ? find_by_name(*t, nev) : find_by_number(*t, number);
-    if (!found || !counts(*t, screen)) {
+    const std::optional<bool> found = number.empty() ? find_by_name(*t, nev) : find_by_number(*t, number);
+    if (!found) return false;  // the table's error is shown
+    if (!*found || !counts(*t, screen)) {
       ui::ALU("Nincs ilyen dolgozó !"_852);
       return false;
     }
   }
   for (;;) {
-    if (!by_header && !next_employee(*t, screen, include_current)) {
-      ui::ALU("Nincs több dolgozó !"_852);
-      return false;
+    if (!by_header) {
+      const std::optional<bool> next = next_employee(*t, screen, include_current);
+      if (!next) return false;  // the table's error is shown
+      if (!*next) {
+        ui::ALU("Nincs több dolgozó !"_852);
+        return false;
+      }
     }
     const bool leaver = left_before_month(*t);
     if (by_header && !leaver) break;

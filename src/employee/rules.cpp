@@ -152,8 +152,12 @@ Outcome rule_szemszam(const RuleContext& ctx) {
   const std::string sz = raw("SZEMSZAM");
   Outcome format = szemsz_format(sz);
   if (format.refused()) return format;
-  if (dbf::Table* t = store::areas().find_alias("dolgozo"); t && szemszam_in_use(*t, sz, ctx.recno))
-    return duplicate_personal_number(ctx.mode);
+  if (dbf::Table* t = store::areas().find_alias("dolgozo")) {
+    std::uint32_t found = 0;
+    if (find_personal_number(*t, sz, ctx.recno, &found) != dbf::Status::kOk)
+      return Outcome::refuse(xbase::utf8_to_cp852(t->last_error()), "the employee table could not be read");
+    if (found != 0) return duplicate_personal_number(ctx.mode);
+  }
   return format;
 }
 
@@ -551,14 +555,17 @@ std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults) {
 // ---- Uniqueness --------------------------------------------------------------------------
 
 bool szemszam_in_use(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno) {
-  return find_personal_number(t, szemszam, except_recno) != 0;
+  std::uint32_t found = 0;
+  return find_personal_number(t, szemszam, except_recno, &found) != dbf::Status::kOk || found != 0;
 }
 
-std::uint32_t find_personal_number(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno) {
+dbf::Status find_personal_number(dbf::Table& t, std::string_view szemszam, std::uint32_t except_recno,
+                                 std::uint32_t* found) {
+  *found = 0;
   const std::string wanted(xbase::rtrim(szemszam));
-  if (wanted.empty()) return 0;
+  if (wanted.empty()) return dbf::Status::kOk;
   const int field = t.field_index("SZEMSZAM");
-  if (field < 0) return 0;
+  if (field < 0) return dbf::Status::kOk;
   int index = 0;
   for (int i = 0; i < t.index_count(); ++i)
     if (xbase::upper(xbase::alltrim(t.index_key(i))) == "SZEMSZAM") index = i + 1;
@@ -566,18 +573,18 @@ std::uint32_t find_personal_number(dbf::Table& t, std::string_view szemszam, std
   const std::uint32_t recno = t.recno();
   const bool at_end = t.eof();
   std::uint32_t in_use = 0;
+  Value v;  // the personal number of the current record
+  dbf::Status s = dbf::Status::kOk;
   auto this_one = [&] {
-    Value v;
-    t.get(field, v);
     return std::string(xbase::rtrim(v.str)) == wanted && t.recno() != except_recno && !t.deleted();
   };
   if (index > 0) {
-    t.set_order(index);
+    s = t.set_order(index);
     // The seek finds every key that begins with the number; only an equal
     // one counts.
-    for (t.seek(Value::text(wanted)); !t.eof() && t.found(); t.skip(1)) {
-      Value v;
-      t.get(field, v);
+    if (s == dbf::Status::kOk) s = t.seek(Value::text(wanted));
+    for (; s == dbf::Status::kOk && !t.eof() && t.found(); s = t.skip(1)) {
+      if ((s = t.get(field, v)) != dbf::Status::kOk) break;
       if (v.str.compare(0, wanted.size(), wanted) != 0) break;
       if (this_one()) {
         in_use = t.recno();
@@ -585,19 +592,29 @@ std::uint32_t find_personal_number(dbf::Table& t, std::string_view szemszam, std
       }
     }
   } else {
-    t.set_order(0);
-    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+    s = t.set_order(0);
+    if (s == dbf::Status::kOk) s = t.go_top();
+    for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+      if ((s = t.get(field, v)) != dbf::Status::kOk) break;
       if (this_one()) {
         in_use = t.recno();
         break;
       }
+    }
   }
-  t.set_order(order);
-  if (at_end || recno == 0)
-    t.go_bottom(), t.skip(1);
-  else
-    t.go_to(recno);
-  return in_use;
+  // Back where the table was; a failure there counts as the search's.
+  if (s == dbf::Status::kOk) s = t.set_order(order);
+  if (s == dbf::Status::kOk) {
+    if (at_end || recno == 0) {
+      s = t.go_bottom();
+      if (s == dbf::Status::kOk) s = t.skip(1);
+    } else {
+      s = t.go_to(recno);
+    }
+  }
+  if (s != dbf::Status::kOk) return s;
+  *found = in_use;
+  return dbf::Status::kOk;
 }
 
 Outcome duplicate_personal_number(Mode mode) {
@@ -633,7 +650,9 @@ WriteResult store_buffer_while_locked(std::uint32_t recno) {
   const int area = wa.area_of("dolgozo");
   dbf::Table* t = wa.table(area);
   if (area == 0 || !t) return WriteResult::kFailed;
-  if (szemszam_in_use(*t, raw("SZEMSZAM"), recno)) return WriteResult::kDuplicate;
+  std::uint32_t found = 0;
+  if (find_personal_number(*t, raw("SZEMSZAM"), recno, &found) != dbf::Status::kOk) return WriteResult::kFailed;
+  if (found != 0) return WriteResult::kDuplicate;
   if (recno == 0 ? t->append_blank() != dbf::Status::kOk : t->go_to(recno) != dbf::Status::kOk || t->eof())
     return WriteResult::kFailed;
   return store::CSERE(*t, area) == dbf::Status::kOk ? WriteResult::kWritten : WriteResult::kFailed;
@@ -662,10 +681,14 @@ Outcome HOZKER() {
     return Outcome::warn(std::string(store::kMatatja) + path, "the brought-forward table could not be opened");
   }
   dbf::Table& t = *wa.table();
-  const bool found = szemszam_in_use(t, raw("SZEMSZAM"), 0);
+  std::uint32_t found = 0;
+  const dbf::Status read = find_personal_number(t, raw("SZEMSZAM"), 0, &found);
+  const std::string error = t.last_error();
   wa.close(area);
   wa.select(was);
-  if (found) return Outcome::accept();
+  if (read != dbf::Status::kOk)
+    return Outcome::warn(xbase::utf8_to_cp852(error), "the brought-forward table could not be read");
+  if (found != 0) return Outcome::accept();
   return Outcome::warn("Hozott adatlap " + year + " ???", "no brought-forward data sheet for an employee who started this year");
 }
 

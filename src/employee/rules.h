@@ -116,10 +116,14 @@ std::vector<Finding> check_record(const RuleContext& ctx, bool fill_defaults = t
 // Whether a visible record of the employee table other than `except_recno`
 // has the personal number `szemszam` (compared trimmed). Uses the table's
 // index on szemszam when one is open, else reads every record. The table's
-// position and order are kept.
+// position and order are kept. A table that cannot be read counts as
+// holding the number: nothing is written past a search that failed.
 bool szemszam_in_use(dbf::Table& dolgozo, std::string_view szemszam, std::uint32_t except_recno);
-// The same search giving the record number found, 0 for none.
-std::uint32_t find_personal_number(dbf::Table& dolgozo, std::string_view szemszam, std::uint32_t except_recno);
+// The same search giving the record number found in *found, 0 for none;
+// another status than kOk when the table could not be read (its
+// last_error() says why), *found then 0.
+dbf::Status find_personal_number(dbf::Table& dolgozo, std::string_view szemszam, std::uint32_t except_recno,
+                                 std::uint32_t* found);
 // The refusal for a number in use: on entry "Ez a szem. szám már volt! Irjon
 // más dolgozót!", on modification "Ez a szem. szám már volt. Törölje vagy
 // változtassa ez egyik rekordot!".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "codes/hungord.h"
 #include "dbf/table.h"
@@ -409,8 +410,9 @@ bool write_employee(dbf::Table& t, bool is_new) {
 }
 
 // Records of `szemszam` in the year table `stem` (rendsz, eseti, tb): in
-// the table open under `alias`, or read from the file.
-long records_of(std::string_view alias, std::string_view stem, std::string_view szemszam) {
+// the table open under `alias`, or read from the file. Nothing, with the
+// table's error shown, when the table could not be read.
+std::optional<long> records_of(std::string_view alias, std::string_view stem, std::string_view szemszam) {
   std::unique_ptr<dbf::Table> own;
   dbf::Table* t = store::areas().find_alias(alias);
   std::uint32_t here = 0;
@@ -429,10 +431,21 @@ long records_of(std::string_view alias, std::string_view stem, std::string_view 
   long n = 0;
   if (fi >= 0) {
     xbase::Value v;
-    for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1))
-      if (!t->deleted() && t->get(fi, v) == dbf::Status::kOk && xbase::alltrim(v.str) == szemszam) ++n;
+    dbf::Status s = t->go_top();
+    for (; s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
+      if (t->deleted()) continue;
+      if ((s = t->get(fi, v)) != dbf::Status::kOk) break;
+      if (xbase::alltrim(v.str) == szemszam) ++n;
+    }
+    if (s != dbf::Status::kOk) {
+      ui::ALU(xbase::utf8_to_cp852(t->last_error()).substr(0, 94));
+      return std::nullopt;
+    }
   }
-  if (!own && here) t->go_to(here);
+  if (!own && here && t->go_to(here) != dbf::Status::kOk) {
+    ui::ALU(xbase::utf8_to_cp852(t->last_error()).substr(0, 94));
+    return std::nullopt;
+  }
   return n;
 }
 
@@ -580,10 +593,11 @@ std::string deletion_question(std::string_view szemszam) {
   };
   std::string found;
   for (const Kind& k : kinds) {
-    const long n = records_of(k.alias, k.stem, szemszam);
-    if (n == 0) continue;
+    // A table that could not be read may hold records: "?" for their number.
+    const std::optional<long> n = records_of(k.alias, k.stem, szemszam);
+    if (n && *n == 0) continue;
     if (!found.empty()) found += ", ";
-    found += std::to_string(n) + " " + std::string(k.text);
+    found += (n ? std::to_string(*n) : std::string("?")) + " " + std::string(k.text);
   }
   if (found.empty()) return std::string("Nem volt még ezzel számfejtés? Biztosan törölni akarja"_852);
   return "Van " + found + std::string("! Biztosan törölni akarja"_852);

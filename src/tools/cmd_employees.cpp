@@ -105,10 +105,10 @@ int run_export(const Args& a) {
   for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "," : "") << fields[i].name;
   out << "\r\n";
   const int order = t.order();
-  t.set_order(0);  // the records in the order they were written
   int n = 0;
   std::string failure;
-  dbf::Status s = t.go_top();
+  dbf::Status s = t.set_order(0);  // the records in the order they were written
+  if (s == dbf::Status::kOk) s = t.go_top();
   for (; s == dbf::Status::kOk && !t.eof() && failure.empty(); s = t.skip(1)) {
     if (t.deleted()) continue;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -125,7 +125,7 @@ int run_export(const Args& a) {
     ++n;
   }
   if (failure.empty() && s != dbf::Status::kOk) failure = "after record " + std::to_string(t.recno()) + ": " + t.last_error();
-  t.set_order(order);
+  if (t.set_order(order) != dbf::Status::kOk && failure.empty()) failure = t.last_error();
   out.close();
   if (failure.empty() && !out) failure = "writing " + a.file + " failed";
   if (!failure.empty()) {
@@ -182,7 +182,10 @@ bool index_matches_table(dbf::Table& t, int i, std::string* error) {
     return false;
   }
   const int order = t.order();
-  t.set_order(0);
+  if (t.set_order(0) != dbf::Status::kOk) {
+    *error = t.last_error();
+    return false;
+  }
   bool ok = true;
   for (std::uint32_t n = 1; ok && n <= count; ++n) {
     if (t.go_to(n) != dbf::Status::kOk) {
@@ -193,7 +196,10 @@ bool index_matches_table(dbf::Table& t, int i, std::string* error) {
       ok = false;
     }
   }
-  t.set_order(order);
+  if (t.set_order(order) != dbf::Status::kOk && ok) {
+    *error = t.last_error();
+    ok = false;
+  }
   return ok;
 }
 
@@ -214,7 +220,10 @@ void settle_under_lock(dbf::Table& t, std::vector<Prepared>* rows, Report* repor
   const int sz = t.field_index("SZEMSZAM");
   for (Prepared& p : *rows) {
     if (p.recno == 0) {
-      if (employee::szemszam_in_use(t, p.szemszam, 0))
+      std::uint32_t found = 0;
+      if (employee::find_personal_number(t, p.szemszam, 0, &found) != dbf::Status::kOk)
+        report->error(p.line, "SZEMSZAM", "the employee table cannot be read: " + t.last_error());
+      else if (found != 0)
         report->error(p.line, "SZEMSZAM", "another workstation has just stored this personal number");
       continue;
     }
@@ -351,7 +360,10 @@ int run_import(const Args& a) {
         continue;
       }
     }
-    p.recno = employee::find_personal_number(t, p.szemszam, 0);
+    if (employee::find_personal_number(t, p.szemszam, 0, &p.recno) != dbf::Status::kOk) {
+      report.error(rec.number, "SZEMSZAM", "the employee table cannot be read: " + t.last_error());
+      continue;
+    }
     if (p.recno != 0 && !a.update) {
       report.error(rec.number, "SZEMSZAM", "the employee exists already (--update changes existing employees)");
       continue;
@@ -360,7 +372,10 @@ int run_import(const Args& a) {
     // stored record for a change, then the file's columns over it.
     std::vector<xbase::Value> stored(t.fields().size());
     if (p.recno != 0) {
-      t.go_to(p.recno);
+      if (t.go_to(p.recno) != dbf::Status::kOk) {
+        report.error(rec.number, "SZEMSZAM", "the stored record cannot be read: " + t.last_error());
+        continue;
+      }
       for (std::size_t i = 0; i < t.fields().size(); ++i) {
         const bool memo = t.fields()[i].type == 'M';
         if (memo && !seen.count(static_cast<int>(i))) continue;  // not changed: not read
@@ -442,7 +457,10 @@ int run_import(const Args& a) {
     ~Unlock() { t.unlock_all(); }
   } unlock{t};
   const int order = t.order();
-  t.set_order(0);
+  if (t.set_order(0) != dbf::Status::kOk) {
+    std::cerr << "berctl employees: " << t.last_error() << "\nnothing imported\n";
+    return 1;
+  }
   if (!indexes_sound(t, true, &problem)) {
     std::cerr << "berctl employees: " << problem << "\nnothing imported: the employee index is damaged\n";
     return 1;
@@ -488,7 +506,9 @@ int run_import(const Args& a) {
                                         : "the import could not be made safe on disk: " + undone + "\n");
     return 1;
   }
-  t.set_order(order);
+  // Every change is committed by now: only the order is put back, and the
+  // command ends here.
+  (void)t.set_order(order);
   for (const auto& w : report.warnings) std::cout << a.file << ": warning: " << w << "\n";
   std::cout << "imported " << rows.size() << " employees (" << added << " new, " << changed << " updated)";
   if (!report.warnings.empty()) std::cout << " with " << report.warnings.size() << " warning(s)";
