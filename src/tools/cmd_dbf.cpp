@@ -177,7 +177,7 @@ int run_seek(const std::string& file, const std::string& ntx, const std::string&
   xbase::Value v = xbase::Value::text(key);
   std::unique_ptr<xbase::Expression> e = t->compile(m.key_expr, &err);
   if (e) {
-    t->go_to(0);
+    if (t->go_to(0) != Status::kOk) return fail(t->last_error());
     try {
       const xbase::Value& probe = e->eval();
       if (probe.type == xbase::Type::Num) v = xbase::val(key);

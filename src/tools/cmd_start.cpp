@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "codes/hungord.h"
@@ -40,6 +41,11 @@ std::unique_ptr<dbf::Table> create(const std::string& path) {
   return t;
 }
 
+// A write of the generator that fails ends it with the table's error.
+void must(dbf::Status s, const dbf::Table& t) {
+  if (s != dbf::Status::kOk) throw std::runtime_error(t.last_error());
+}
+
 std::string personal_number(int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "1%011d", i);
@@ -53,16 +59,16 @@ void generate(const BenchArgs& a, const std::string& company, const std::string&
     auto t = create(company + "/dolgoz25");
     const int nev = t->field_index("NEV"), sz = t->field_index("SZEMSZAM"), fv = t->field_index("FOGVISZ");
     for (int i = 1; i <= a.employees; ++i) {
-      t->append_blank();
+      must(t->append_blank(), *t);
       const std::string name =
           tools::from_terminal(std::string(kFamily[i % 8]) + " " + kGiven[(i / 8) % 8] + " " + std::to_string(i));
-      t->put(nev, xbase::Value::text(name));
-      t->put(sz, xbase::Value::text(personal_number(i)));
-      t->put(fv, xbase::Value::text("1"));
+      must(t->put(nev, xbase::Value::text(name)), *t);
+      must(t->put(sz, xbase::Value::text(personal_number(i))), *t);
+      must(t->put(fv, xbase::Value::text("1")), *t);
       // A few leavers deleted, so that the pack has work.
-      if (i % 100 == 0) t->delete_record();
+      if (i % 100 == 0) must(t->delete_record(), *t);
     }
-    t->commit();
+    must(t->commit(), *t);
   }
   {
     auto t = create(company + "/rendsz25");
@@ -71,13 +77,13 @@ void generate(const BenchArgs& a, const std::string& company, const std::string&
       char month[12];
       std::snprintf(month, sizeof month, "%02d", m);
       for (int i = 1; i <= a.employees; ++i) {
-        t->append_blank();
-        t->put(sz, xbase::Value::text(personal_number(i)));
-        t->put(ho, xbase::Value::text(month));
-        t->put(ab, xbase::Value::number(300000 + i));
+        must(t->append_blank(), *t);
+        must(t->put(sz, xbase::Value::text(personal_number(i))), *t);
+        must(t->put(ho, xbase::Value::text(month)), *t);
+        must(t->put(ab, xbase::Value::number(300000 + i)), *t);
       }
     }
-    t->commit();
+    must(t->commit(), *t);
   }
   for (const char* f : {"eseti25", "bktgh25", "hozott25", "konst25", "log", "kiesok25"}) create(company + "/" + f);
   for (const char* f : {"naptar25", "jogcim25", "levkod25"}) create(common + "/" + f);

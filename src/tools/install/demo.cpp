@@ -93,16 +93,21 @@ bool ensure_user(const SuitePaths& p, const std::string& user, std::vector<std::
     *error = t.path() + ": no US or NYPORT field";
     return false;
   }
-  for (t.go_top(); !t.eof(); t.skip()) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip()) {
     xbase::Value v, pv;
-    t.get(us, v);
+    if ((s = t.get(us, v)) != dbf::Status::kOk) break;
     if (xbase::rtrim(v.str) != user) continue;
-    t.get(port, pv);
+    if ((s = t.get(port, pv)) != dbf::Status::kOk) break;
     if (!valid_port(xbase::rtrim(pv.str))) {
       if (!w->set_text("NYPORT", "W", error)) return false;
       written->push_back(t.path() + ": printer port of user " + user + " set to W");
     }
     return w->finish(error);
+  }
+  if (s != dbf::Status::kOk) {
+    *error = t.last_error();  // a user not read is not a user missing
+    return false;
   }
   if (!w->append(error) || !w->set_text("US", user, error) || !w->set_text("AZON", "Bérszámfejtő"_852, error) ||
       !w->set_text("NYPORT", "W", error) || !w->set_text("NYVEZER", "E", error) || !w->set_text("SZIN", "S", error) ||
@@ -174,8 +179,11 @@ bool init_demo(const InstallOptions& opt, std::vector<std::string>* written, std
   std::uint32_t n = reg->table().reccount();
   if (n > 0) {
     xbase::Value v;
-    reg->table().go_to(1);
-    reg->table().get(reg->table().field_index("KONYVTAR"), v);
+    if (reg->table().go_to(1) != dbf::Status::kOk ||
+        reg->table().get(reg->table().field_index("KONYVTAR"), v) != dbf::Status::kOk) {
+      *error = reg->table().last_error();
+      return false;
+    }
     if (xbase::alltrim(v.str) != konyvtar) {
       *error = reg_path + ": record 1 is another company (" + std::string(xbase::alltrim(v.str)) +
                "); the demo is not written";

@@ -187,13 +187,18 @@ bool register_company(const SuitePaths& sp, const GenOptions& opt, std::uint32_t
   if (!reg) return false;
   dbf::Table& t = reg->table();
   int k = t.field_index("KONYVTAR");
-  for (t.go_top(); !t.eof(); t.skip()) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip()) {
     xbase::Value v;
-    t.get(k, v);
+    if ((s = t.get(k, v)) != dbf::Status::kOk) break;
     if (xbase::alltrim(v.str) == opt.konyvtar) {
       *recno = t.recno();
       return reg->finish(error);
     }
+  }
+  if (s != dbf::Status::kOk) {
+    *error = t.last_error();  // a register not read through gets no second record of the company
+    return false;
   }
   std::string name("Generált cég "_852);
   bool ok = reg->append(error) && reg->set_text("CEGNEV", name + opt.konyvtar, error) &&
