@@ -227,7 +227,10 @@ TEST_F(Install, GeneratedCompanyIsTheSameForTheSameSeed) {
   ASSERT_EQ(berctl("gen " + dir + "/c --employees 60 --months 3 --seed 43").status, 0);
   auto body = [](const std::string& root, const char* table) {
     std::string b = slurp(fs::path(root) / "ORVANEK" / "BER" / "GEN" / "2025" / (std::string(table) + ".dbf"));
-    return b.size() > 4 ? b.substr(4) : b;  // the header's last-update date may differ
+    // The header's last-update date may differ, and every table has an
+    // identity of its own (bytes 16..23).
+    if (b.size() > 24) std::fill(b.begin() + 16, b.begin() + 24, '\0');
+    return b.size() > 4 ? b.substr(4) : b;
   };
   for (const char* t : {"dolgoz25", "rendsz25", "eseti25"}) {
     EXPECT_EQ(body(dir + "/a", t), body(other, t)) << t;
