@@ -886,8 +886,14 @@ void ELLENOR() {
         wa.select(wa.area_of("rendsz"));
         const std::string fmido = who->second.fmido;
         dbf::Status put = dbf::Status::kOk;
-        store::write_locked([&](dbf::Table& w) { put = w.put(w.field_index("FMIDO"), xbase::Value::text(fmido)); });
+        const bool written =
+            store::write_locked([&](dbf::Table& w) { put = w.put(w.field_index("FMIDO"), xbase::Value::text(fmido)); });
         if (put != dbf::Status::kOk) return stop(*t);
+        if (!written) {  // the lock or the write failed, and was shown
+          wa.select(before);
+          store::status("");
+          return;
+        }
       }
       // 3. the records in personal-number order; records of different kinds
       // of one month are distinct records.

@@ -164,8 +164,9 @@ bool Window::agrees(Sums s) {
     const std::vector<std::uint32_t> recs = rows_.records();
     if (!recs.empty()) {
       dbf::Status s = t_.go_to(recs.front());
-      if (s == dbf::Status::kOk)
-        store::write_locked([&](dbf::Table& r) { s = put_num(r, "TFT", num(r, "TFT") + diff); });
+      if (s == dbf::Status::kOk &&
+          !store::write_locked([&](dbf::Table& r) { s = put_num(r, "TFT", num(r, "TFT") + diff); }))
+        return false;  // not stored: shown by write_locked
       if (s != dbf::Status::kOk) show_error(t_);
     }
   }
@@ -231,8 +232,9 @@ void Window::run() {
       if (r == ui::CellEdit::NotStored) store::message(store::kMatatSz);
       if (r == ui::CellEdit::Stored) {
         dbf::Status s = dbf::Status::kOk;
-        store::write_locked([&](dbf::Table& row) { s = recompute(row, mode_); });
-        if (s != dbf::Status::kOk) show_error(t_);
+        // A failed lock or write is shown by write_locked itself.
+        if (store::write_locked([&](dbf::Table& row) { s = recompute(row, mode_); }) && s != dbf::Status::kOk)
+          show_error(t_);
         show_sums();
       }
       if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();

@@ -134,6 +134,17 @@ bool ADDREC(double seconds) {
   });
 }
 
+namespace {
+
+// Writes the pending change; a failure is shown with the table's error.
+bool committed(dbf::Table& t) {
+  if (t.commit() == dbf::Status::kOk) return true;
+  message(t.last_error());
+  return false;
+}
+
+}  // namespace
+
 bool write_locked(const std::function<void(dbf::Table&)>& change) {
   dbf::Table* t = current_table();
   if (!t || !RECLOCK(5)) {
@@ -142,9 +153,9 @@ bool write_locked(const std::function<void(dbf::Table&)>& change) {
   }
   const std::uint32_t n = t->recno();
   change(*t);
-  t->commit();
+  const bool written = committed(*t);
   t->unlock_record(n);
-  return true;
+  return written;
 }
 
 bool append_locked(const std::function<void(dbf::Table&)>& fill) {
@@ -155,9 +166,10 @@ bool append_locked(const std::function<void(dbf::Table&)>& fill) {
   }
   const std::uint32_t n = t->recno();
   fill(*t);
-  t->commit();
+  // A record whose write fails stays as the append left it: deleted.
+  const bool written = committed(*t);
   t->unlock_record(n);
-  return true;
+  return written;
 }
 
 }  // namespace store

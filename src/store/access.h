@@ -19,7 +19,7 @@ namespace store {
 // the file it waits up to a second, until the file is let go, and tries
 // again, `tries` times in all (0: no limit). False when the table is not
 // open; last_open_status() tells why.
-bool NETUSE(const std::string& path, std::string_view alias, bool shared, int tries);
+[[nodiscard]] bool NETUSE(const std::string& path, std::string_view alias, bool shared, int tries);
 dbf::Status last_open_status();
 const std::string& last_open_error();
 // The message for a failed open: "Más matatja!  " + file name when another
@@ -29,18 +29,18 @@ std::string open_failure_message(const std::string& path);
 // Locks the current record / the whole table of the current work area: one
 // try, then half-second waits (each ended by the release) and a try after
 // each, while `seconds` last (0: until it succeeds).
-bool RECLOCK(double seconds);
-bool FILLOCK(double seconds);
+[[nodiscard]] bool RECLOCK(double seconds);
+[[nodiscard]] bool FILLOCK(double seconds);
 // Appends a blank record, which becomes current and locked, on the same
 // schedule.
-bool ADDREC(double seconds);
+[[nodiscard]] bool ADDREC(double seconds);
 
 // The write pattern of every change: the current record locked (5 seconds),
 // changed, committed and unlocked. When the lock cannot be had "Más matat
 // itt!" is shown and the change is dropped; false then.
-bool write_locked(const std::function<void(dbf::Table&)>& change);
+[[nodiscard]] bool write_locked(const std::function<void(dbf::Table&)>& change);
 // The same for a new record (ADDREC).
-bool append_locked(const std::function<void(dbf::Table&)>& fill);
+[[nodiscard]] bool append_locked(const std::function<void(dbf::Table&)>& fill);
 
 // The current table of the run's work areas, or nullptr.
 dbf::Table* current_table();
