@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::uint64_t kProgressStep = 100;
 
+// How long a build in a shared table waits for the file lock: other users'
+// record locks of a calculation or an append last moments; one held longer
+// (a record open on a clerk's screen) makes the build give up with kLocked.
+constexpr int kBuildLockWaitMs = 5000;
+
 }  // namespace
 
 Status index_status(NtxStatus s) {
@@ -156,7 +161,7 @@ Status Table::check_binding(NtxFile& f, std::string* why, bool* foreign) {
 Status Table::rebuild_for_open(Index& ix, const std::string& file, const std::string& why) {
   bool took_lock = false;
   if (opt_.shared && !file_locked_) {
-    if (lock_file() != Status::kOk)
+    if (lock_file(kBuildLockWaitMs) != Status::kOk)
       return fail(Status::kLocked, file + ": the index must be rebuilt (" + why + "), but other users are working in " +
                                        path() + "; try again when they have finished");
     took_lock = true;
@@ -251,7 +256,7 @@ Status Table::create_index(const std::string& path, std::string_view key, std::s
   // Appends of other processes must wait while the keys are collected.
   bool took_lock = false;
   if (opt_.shared && !file_locked_) {
-    if ((s = lock_file()) != Status::kOk) {
+    if ((s = lock_file(kBuildLockWaitMs)) != Status::kOk) {
       *error = error_;
       return s;
     }
@@ -368,7 +373,7 @@ Status Table::reindex(const Progress& progress) {
   if (s != Status::kOk) return s;
   bool took_lock = false;
   if (opt_.shared && !file_locked_) {
-    if ((s = lock_file()) != Status::kOk) return s;
+    if ((s = lock_file(kBuildLockWaitMs)) != Status::kOk) return s;
     took_lock = true;
   }
   s = rebuild_all(progress);
