@@ -8,6 +8,7 @@
 
 #include "dbf/names.h"
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "store/used_table.h"
@@ -30,40 +31,51 @@ namespace store {
 
 // ---- the rows of a work area ----
 
-void TableRowSource::go_top() { table().go_top(); }
+bool TableRowSource::check(dbf::Status s) const {
+  if (s == dbf::Status::kOk) return true;
+  if (!failed_) report_failure(table(), s);
+  failed_ = true;
+  return false;
+}
 
-void TableRowSource::go_bottom() { table().go_bottom(); }
+void TableRowSource::go_top() { check(table().go_top()); }
+
+void TableRowSource::go_bottom() { check(table().go_bottom()); }
 
 long TableRowSource::skip(long n) {
+  // A table that failed to move is not read further: the browse gets no
+  // row to go to, and its handler ends it.
+  if (failed_) return 0;
   dbf::Table& t = table();
-  if (t.eof()) t.go_bottom();
-  long moved = 0;
+  if (t.eof() && !check(t.go_bottom())) return 0;
+  long done = 0;
   const long step = n < 0 ? -1 : 1;
-  while (moved != n) {
-    if (t.skip(step) != dbf::Status::kOk) break;
+  while (done != n) {
+    if (!check(t.skip(step))) break;
     if (step > 0 && t.eof()) {
-      t.go_bottom();
+      check(t.go_bottom());
       break;
     }
     if (step < 0 && t.bof()) break;
-    moved += step;
+    done += step;
   }
-  return moved;
+  return done;
 }
 
 bool TableRowSource::empty() const {
   dbf::Table& t = table();
   const std::uint32_t was = t.recno();
   const bool wasEof = t.eof();
-  t.go_top();
+  // A table that cannot be read has no row to show.
+  if (!check(t.go_top())) return true;
   const bool none = t.eof();
-  if (!wasEof && was != 0) t.go_to(was);
+  if (!wasEof && was != 0) check(t.go_to(was));
   return none;
 }
 
 long TableRowSource::bookmark() const { return static_cast<long>(table().recno()); }
 
-void TableRowSource::go_to(long b) { table().go_to(static_cast<std::uint32_t>(b)); }
+void TableRowSource::go_to(long b) { check(table().go_to(static_cast<std::uint32_t>(b))); }
 
 long TableRowSource::count() const { return static_cast<long>(table().reccount()); }
 
@@ -76,17 +88,27 @@ std::string TableRowSource::field_name(int i) const {
 
 xbase::Value TableRowSource::field(int i) const {
   xbase::Value v;
-  table().get(i, v);
+  check(table().get(i, v));
   return v;
 }
 
 bool TableRowSource::set_field(int i, const xbase::Value& v) {
   areas_.select(area_);
-  return write_locked([&](dbf::Table& t) { t.put(i, v); });
+  write_failed_ = false;
+  // Written here, under the lock, so that a failure is known and shown.
+  dbf::Status s = dbf::Status::kOk;
+  if (!write_locked([&](dbf::Table& t) {
+        s = t.put(i, v);
+        if (s == dbf::Status::kOk) s = t.commit();
+      }))
+    return false;
+  write_failed_ = report_failure(table(), s);
+  return !write_failed_;
 }
 
 bool TableRowSource::append() {
   areas_.select(area_);
+  write_failed_ = false;
   return append_locked([](dbf::Table&) {});
 }
 
@@ -146,11 +168,12 @@ bool delete_and_pack(dbf::WorkAreas& areas, int area) {
       message("Más matat itt!"_852);
       return false;
     }
-    t->delete_record();
-    t->commit();
+    dbf::Status s = t->delete_record();
+    if (s == dbf::Status::kOk) s = t->commit();
     t->unlock_all();
-    t->pack();
-    t->go_top();
+    if (s == dbf::Status::kOk) s = t->pack();
+    if (report_failure(*t, s)) return false;
+    report_failure(*t, t->go_top());
     return true;
   }
   // A shared table can be packed only by having it alone: it is closed and
@@ -168,14 +191,13 @@ bool delete_and_pack(dbf::WorkAreas& areas, int area) {
     dbf::Table* n = areas.table(area);
     for (const std::string& ix : indexes)
       if (n->open_index(ix, &error) != dbf::Status::kOk) return false;
-    n->set_order(order);
-    return true;
+    return n->set_order(order) == dbf::Status::kOk;
   };
   areas.close(area);
   if (!reopen(false)) {
     const bool back = reopen(true);
     message(std::string("Más matatja!  "_852) + std::filesystem::path(path).filename().string());
-    if (back) areas.table(area)->go_to(rec);
+    if (back) report_failure(*areas.table(area), areas.table(area)->go_to(rec));
     return false;
   }
   dbf::Table* x = areas.table(area);
@@ -187,7 +209,7 @@ bool delete_and_pack(dbf::WorkAreas& areas, int area) {
     message(std::string("Más matatja!  "_852) + std::filesystem::path(path).filename().string());
     return false;
   }
-  areas.table(area)->go_top();
+  report_failure(*areas.table(area), areas.table(area)->go_top());
   return done;
 }
 
@@ -205,7 +227,8 @@ std::string trimmed_field(dbf::Table& t, std::string_view name) {
   int i = t.field_index(name);
   if (i < 0) return {};
   xbase::Value v;
-  t.get(i, v);
+  // Only a memo can fail to be read; a text field is in the record read.
+  if (t.get(i, v) != dbf::Status::kOk) return {};
   return v.type == xbase::Type::Char ? std::string(xbase::rtrim(v.str)) : std::string();
 }
 
@@ -257,6 +280,9 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
   using ui::BrowseAction;
   auto& src = static_cast<TableRowSource&>(b.source());
   dbf::Table& t = src.table();
+  // The table could not be read (its error was shown): nothing more is
+  // done with it.
+  if (src.failed()) return BrowseAction::Stop;
   static const std::array<std::string_view, 12> quiet{"mnypenz", "onpe",   "feor", "dolgozo", "evgyer", "evcskn",
                                                        "evlhaa",  "t1041", "hozott", "log",   "evcsjk", "vegzett"};
   if (std::find(quiet.begin(), quiet.end(), name) == quiet.end() && !t.eof()) {
@@ -275,9 +301,11 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
     ui::set_named_int("MFEL", 2);  // "Nem" first
     if (ui::ALKERD(0, "Uj rekord:", {"Igen", "Nem"}) != 1) return BrowseAction::Continue;
     if (!b.append_row()) return BrowseAction::Redraw;
+    // The new record's fields; after a refused one no more are written.
+    bool filled = true;
     auto fill = [&](std::string_view field, const std::string& value) {
       int i = t.field_index(field);
-      if (i >= 0) src.set_field(i, xbase::Value::text(value));
+      if (filled && i >= 0) filled = src.set_field(i, xbase::Value::text(value));
     };
     if (name == "szkhjc" || name == "telrep") {
       fill("HONAP", " ");
@@ -302,12 +330,14 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
         if (!valid_mmdd(v, year)) return false;
         if (f != "KIESV" || xbase::alltrim(v).empty()) return true;
         xbase::Value start;
-        t.get(t.field_index("KIESK"), start);
+        // A start that cannot be read cannot refuse the end.
+        if (t.get(t.field_index("KIESK"), start) != dbf::Status::kOk) return true;
         return xbase::alltrim(start.str).empty() || v >= start.str;
       };
     }
     ui::CellEdit r = b.edit_cell(k == term::K_ENTER ? term::K_NONE : k, valid);
-    if (r == ui::CellEdit::NotStored) message("Más matat itt!"_852);
+    // A write the table refused has shown its error already.
+    if (r == ui::CellEdit::NotStored && !src.write_failed()) message("Más matat itt!"_852);
     if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
     return BrowseAction::Redraw;
   }
@@ -320,7 +350,13 @@ ui::BrowseAction VALTFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const std::s
       return BrowseAction::Redraw;
     }
     areas().select(src.area());
-    if (!write_locked([](dbf::Table& tt) { tt.delete_record(); })) return BrowseAction::Redraw;
+    dbf::Status deleted = dbf::Status::kOk;
+    if (!write_locked([&](dbf::Table& tt) {
+          deleted = tt.delete_record();
+          if (deleted == dbf::Status::kOk) deleted = tt.commit();
+        }))
+      return BrowseAction::Redraw;
+    if (report_failure(t, deleted)) return BrowseAction::Redraw;
     status_line("");
     b.refresh();
     return BrowseAction::Redraw;
@@ -347,33 +383,37 @@ bool BONGESZ(std::string_view alias) {
     const std::string typed(xbase::rtrim(ui::ACCEPTAT(29, 0, 30, "Név:"_852, "")));
     status_line("");
     const int by_name = order_with(*dolgozo, "HUNGORD");
-    if (!typed.empty() && by_name > 0) {
-      dolgozo->set_order(by_name);
-      if (dolgozo->seek(xbase::Value::text(hungord(typed))) == dbf::Status::kOk && dolgozo->found())
+    if (!typed.empty() && by_name > 0 && !report_failure(*dolgozo, dolgozo->set_order(by_name))) {
+      const dbf::Status s = dolgozo->seek(xbase::Value::text(hungord(typed)));
+      if (s == dbf::Status::kOk && dolgozo->found())
         first_employee = trimmed_field(*dolgozo, "SZEMSZAM");
+      else
+        report_failure(*dolgozo, s);
     }
   }
   // The employee table in personal-number order, so that each row's name
   // can be found.
   const int by_name = dolgozo != nullptr ? order_with(*dolgozo, "HUNGORD") : 0;
-  if (dolgozo != nullptr) dolgozo->set_order(order_with(*dolgozo, "SZEMSZAM"));
+  if (dolgozo != nullptr) report_failure(*dolgozo, dolgozo->set_order(order_with(*dolgozo, "SZEMSZAM")));
 
   TableRowSource src(wa, area);
   src.go_top();
-  if (!first_employee.empty()) {
+  if (!first_employee.empty() && !src.failed()) {
     // The employee's first record; the browse starts on it.
     dbf::Table& t = src.table();
     bool found = false;
+    dbf::Status st = dbf::Status::kOk;
     if (t.index_count() > 0 && t.order() > 0 && xbase::upper(t.index_key(t.order() - 1)).rfind("SZEMSZAM", 0) == 0) {
-      found = t.seek(xbase::Value::text(first_employee)) == dbf::Status::kOk && t.found();
+      st = t.seek(xbase::Value::text(first_employee));
+      found = st == dbf::Status::kOk && t.found();
     } else {
-      for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1))
+      for (st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1))
         if (trimmed_field(t, "SZEMSZAM") == first_employee) {
           found = true;
           break;
         }
     }
-    if (!found) src.go_top();
+    if (src.check(st) && !found) src.go_top();
   }
   con.set_color(ui::named_colour("SZINDBE"));
   con.screen().fill(3, 1, 28, 94, ' ', con.color());
@@ -396,14 +436,16 @@ bool BONGESZ(std::string_view alias) {
     grid.add_column(ui::BrowseColumn{i, {}, pic});
   }
   grid.set_handler([&](ui::Browse& b, ui::BrowseEvent ev, Key k) { return VALTFUNC(b, ev, k, name, first_employee); });
-  grid.run();
+  // A table that could not be read has shown its error: no browse of it.
+  if (!src.failed()) grid.run();
 
   wa.set_hide_deleted(hide_was);
   if (dolgozo != nullptr && wa.find_alias("dolgozo") == dolgozo) {
-    dolgozo->set_order(by_name);
-    dolgozo->go_top();
+    dbf::Status s = dolgozo->set_order(by_name);
+    if (s == dbf::Status::kOk) s = dolgozo->go_top();
+    report_failure(*dolgozo, s);
   }
-  if (dbf::Table* t = wa.table(area)) t->go_top();
+  if (wa.table(area) != nullptr) src.check(src.table().go_top());
   status_line("");
   con.set_colors(colours);
   con.screen().restore(screen);
@@ -412,16 +454,20 @@ bool BONGESZ(std::string_view alias) {
 
 namespace {
 
+// To the end of file, as a table is after its last record.
+dbf::Status go_past_end(dbf::Table& t) {
+  const dbf::Status s = t.go_bottom();
+  return s == dbf::Status::kOk ? t.skip(1) : s;
+}
+
 // The table keeps its order and record whatever a picker does with it.
 class KeepPlace {
  public:
   explicit KeepPlace(dbf::Table& t) : t_(t), rec_(t.recno()), eof_(t.eof()), order_(t.order()) {}
   ~KeepPlace() {
-    t_.set_order(order_);
-    if (eof_ || rec_ == 0)
-      t_.go_bottom(), t_.skip(1);
-    else
-      t_.go_to(rec_);
+    dbf::Status s = t_.set_order(order_);
+    if (s == dbf::Status::kOk) s = eof_ || rec_ == 0 ? go_past_end(t_) : t_.go_to(rec_);
+    report_failure(t_, s);
   }
   KeepPlace(const KeepPlace&) = delete;
   KeepPlace& operator=(const KeepPlace&) = delete;
@@ -467,6 +513,7 @@ ui::BrowseAction DBFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const PickerKe
   if (k == term::K_ESC) return BrowseAction::Stop;
   auto& src = static_cast<TableRowSource&>(b.source());
   dbf::Table& t = src.table();
+  if (src.failed()) return BrowseAction::Stop;  // its error was shown
   if (k == term::K_ENTER) {
     if (t.eof() || t.field_count() == 0) return BrowseAction::Stop;
     xbase::Memvars& m = xbase::Memvars::global();
@@ -494,11 +541,13 @@ ui::BrowseAction DBFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const PickerKe
   const std::uint32_t here = t.recno();
   const std::string letter(1, static_cast<char>(k));
   bool found = false;
+  dbf::Status st = dbf::Status::kOk;
   if (keys.jump == PickerKeys::Jump::Seek && t.order() > 0) {
-    found = t.seek(xbase::Value::text(keys.hungord ? hungord(letter) : letter)) == dbf::Status::kOk && t.found();
+    st = t.seek(xbase::Value::text(keys.hungord ? hungord(letter) : letter));
+    found = st == dbf::Status::kOk && t.found();
   } else {
     const std::string want = xbase::upper(letter);
-    for (dbf::Status st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
+    for (st = t.go_top(); st == dbf::Status::kOk && !t.eof(); st = t.skip(1)) {
       xbase::Value v = src.field(0);
       const std::string text = v.type == xbase::Type::Char ? xbase::upper(std::string(xbase::ltrim(v.str))) : "";
       if (text.compare(0, want.size(), want) == 0) {
@@ -507,7 +556,8 @@ ui::BrowseAction DBFUNC(ui::Browse& b, ui::BrowseEvent ev, Key k, const PickerKe
       }
     }
   }
-  if (!found) t.go_to(here);
+  if (!src.check(st)) return BrowseAction::Stop;
+  if (!found && !src.check(t.go_to(here))) return BrowseAction::Stop;
   b.refresh();
   return BrowseAction::Redraw;
 }
@@ -533,9 +583,13 @@ bool employee_picker(std::string_view field, std::string_view variable) {
   const int right = term::Screen::kCols - 2, left = right - width + 1;
 
   const int by_name = order_with(d, "HUNGORD");
-  d.set_order(by_name);
+  if (report_failure(d, d.set_order(by_name))) return true;
   const std::string typed = form != nullptr ? std::string(xbase::rtrim(form->current_text())) : std::string();
-  if (typed.empty() || d.seek(xbase::Value::text(hungord(typed))) != dbf::Status::kOk || !d.found()) d.go_top();
+  // On the name typed so far, else on the first.
+  dbf::Status s = dbf::Status::kOk;
+  if (!typed.empty()) s = d.seek(xbase::Value::text(hungord(typed)));
+  if (s == dbf::Status::kOk && (typed.empty() || !d.found())) s = d.go_top();
+  if (report_failure(d, s)) return true;
 
   const term::SavedRegion under = con.screen().save_all();
   TableRowSource src(wa, area);
@@ -572,7 +626,7 @@ bool table_help(std::string_view field, std::string_view variable) {
     UsedTable funds(file_in(common, stem + ".dbf"), stem);
     if (!funds.ok()) return true;
     KeepPlace keep(funds.table());
-    funds.table().go_top();
+    if (report_failure(funds.table(), funds.table().go_top())) return true;
     PickerKeys keys;
     keys.jump = PickerKeys::Jump::Scan;
     keys.into = "NYPKOD";
@@ -586,11 +640,15 @@ bool table_help(std::string_view field, std::string_view variable) {
     dbf::Table& t = feor.table();
     KeepPlace keep(t);
     const int by_code = order_with(t, "FEOR");
-    t.set_order(by_code);
+    if (report_failure(t, t.set_order(by_code))) return true;
     ui::Form* form = ui::Form::active();
     const std::string typed = form != nullptr ? std::string(xbase::alltrim(form->current_text())) : std::string();
-    if (typed.empty() || by_code == 0 || t.seek(xbase::Value::text(typed), true) != dbf::Status::kOk || t.eof())
-      t.go_top();
+    // On the code typed so far (or the next one), else on the first.
+    dbf::Status s = dbf::Status::kOk;
+    const bool sought = !typed.empty() && by_code != 0;
+    if (sought) s = t.seek(xbase::Value::text(typed), true);
+    if (s == dbf::Status::kOk && (!sought || t.eof())) s = t.go_top();
+    if (report_failure(t, s)) return true;
     PickerKeys keys;  // codes are not sought by a letter
     keys.into = "FEOR";
     picker_browse(feor.area(), 3, 1, 28, 94, term::frame_single(), keys);
@@ -659,14 +717,15 @@ bool EDESET() {
   const bool was_eof = t->eof();
   const std::vector<std::string>* titles = ui::help_entries("JOGCIM");
   auto text_of = [&](const char* field) { return trimmed_field(*t, field); };
+  dbf::Status st = dbf::Status::kOk;
   auto value_of = [&](const char* field) {
     xbase::Value v;
     const int i = t->field_index(field);
-    if (i >= 0) t->get(i, v);
+    if (i >= 0 && st == dbf::Status::kOk) st = t->get(i, v);
     return v;
   };
   int row = 7;
-  for (dbf::Status st = t->go_top(); st == dbf::Status::kOk && !t->eof() && row <= 25; st = t->skip(1)) {
+  for (st = t->go_top(); st == dbf::Status::kOk && !t->eof() && row <= 25; st = t->skip(1)) {
     if (t->recno() == editing && !was_eof) continue;
     if (text_of("SZEMSZAM") != szemszam) continue;
     // Dates in the short form: the columns leave eight characters for them.
@@ -690,13 +749,14 @@ bool EDESET() {
     con.say(row, 73, text_of("HONAP"));
     con.say(row, 76, text_of("IGAZ"));
     ++row;
+    if (st != dbf::Status::kOk) break;
   }
-  con.say(26, 62, "Nincs több..."_852);
-  con.wait_key();
-  if (was_eof || editing == 0)
-    t->go_bottom(), t->skip(1);
-  else
-    t->go_to(editing);
+  // A list cut short by a damaged table says so instead of "no more".
+  if (!report_failure(*t, st)) {
+    con.say(26, 62, "Nincs több..."_852);
+    con.wait_key();
+  }
+  report_failure(*t, was_eof || editing == 0 ? go_past_end(*t) : t->go_to(editing));
   con.set_colors(colours);
   con.screen().restore(under);
   status_line("");

@@ -34,10 +34,24 @@ class TableRowSource : public ui::RowSource {
 
   dbf::Table& table() const { return *areas_.table(area_); }
   int area() const { return area_; }
+  // Whether a move or read of the table failed (a damaged file): the first
+  // such failure was shown, the rows stop moving, and the browse's key
+  // handlers end the browse.
+  bool failed() const { return failed_; }
+  // Whether the last set_field() or append() was refused by the table
+  // (its error shown) rather than by another workstation's lock.
+  bool write_failed() const { return write_failed_; }
+  // True when `s`, the result of a move or read of the table, is kOk;
+  // otherwise marks the source failed and shows the table's error, the
+  // first time only (a browse redraws many rows).
+  bool check(dbf::Status s) const;
 
  private:
+
   dbf::WorkAreas& areas_;
   int area_;
+  mutable bool failed_ = false;
+  bool write_failed_ = false;
 };
 
 // The table's name as the browser's rules know it: the alias in lower case

@@ -29,11 +29,22 @@ int INDMUT(std::uint64_t calls, std::uint64_t total) {
   return static_cast<int>(std::min<std::uint64_t>((p + 1) / 2, 50));
 }
 
-dbf::Status BOXINDEX(std::string_view title, std::string_view key, const std::string& file, bool unique) {
+dbf::Status BOXINDEX(std::string_view title, std::string_view key, const std::string& file, bool unique,
+                     std::string* error) {
+  std::string own;
+  if (error == nullptr) error = &own;
+  error->clear();
   dbf::Table* t = current_table();
-  if (!t) return dbf::Status::kInvalid;
-  std::string error;
-  if (!ui::has_console()) return t->create_index(file, key, "", unique, {}, &error);
+  if (!t) {
+    *error = "no table open for " + file;
+    return dbf::Status::kInvalid;
+  }
+  dbf::Status st = dbf::Status::kOk;
+  if (!ui::has_console()) {
+    st = t->create_index(file, key, "", unique, {}, error);
+    if (st != dbf::Status::kOk && error->empty()) *error = t->last_error();
+    return st;
+  }
 
   term::Console& con = ui::console();
   term::Screen& s = con.screen();
@@ -52,7 +63,8 @@ dbf::Status BOXINDEX(std::string_view title, std::string_view key, const std::st
       con.refresh();
     }
   };
-  dbf::Status st = t->create_index(file, key, "", unique, progress, &error);
+  st = t->create_index(file, key, "", unique, progress, error);
+  if (st != dbf::Status::kOk && error->empty()) *error = t->last_error();
   s.restore(saved);
   con.refresh();
   return st;

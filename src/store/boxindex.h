@@ -16,6 +16,8 @@ int INDMUT(std::uint64_t calls, std::uint64_t total);
 
 // Builds the NTX index `file` (".ntx" added) on `key` over the current table
 // with the progress box titled `title`; the index becomes controlling.
-dbf::Status BOXINDEX(std::string_view title, std::string_view key, const std::string& file, bool unique = false);
+// When it fails, *error (if given) says why.
+dbf::Status BOXINDEX(std::string_view title, std::string_view key, const std::string& file, bool unique = false,
+                     std::string* error = nullptr);
 
 }  // namespace store

@@ -78,6 +78,21 @@ bool same_value(const dbf::Field& f, const char* a, const char* b) {
   }
 }
 
+// Puts back the fields before `upto` of the current record as `was` held
+// them. A record one of whose fields refused its value is not left half
+// changed for the commit of the caller's write pattern.
+void put_back(dbf::Table& t, const std::string& was, std::size_t upto) {
+  const auto& fields = t.fields();
+  for (std::size_t k = 0; k < upto; ++k) {
+    if (fields[k].type == 'M') continue;  // not written by CSERE
+    xbase::Value old;
+    dbf::decode_field(fields[k], was.data(), old);
+    // Taken from this record, the value fits its field; a failure here
+    // follows the one already being returned.
+    (void)t.put(static_cast<int>(k), old);
+  }
+}
+
 }  // namespace
 
 double field_max(int len, int dec) {
@@ -112,7 +127,9 @@ void BEOLV(dbf::Table& t, std::string_view prefix) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].type == 'M') continue;
     xbase::Value v;
-    t.get(static_cast<int>(i), v);
+    // Memo fields are left out above, and every other field is decoded
+    // from the record already read: this read cannot fail.
+    (void)t.get(static_cast<int>(i), v);
     m.set(buffer_name(prefix, fields[i]), std::move(v));
   }
   if (prefix == "X") {
@@ -130,6 +147,7 @@ dbf::Status CSERE(dbf::Table& t, int area) {
   // field whose value the buffer left as read is not written.
   const Snapshot* read = snapshot_of(t);
   std::string scratch;
+  const std::string was(t.raw_record());
   if (read) {
     // Even when nothing changed, a store without the lock is refused.
     if (!t.record_locked(t.recno())) return dbf::Status::kNotLocked;
@@ -153,7 +171,10 @@ dbf::Status CSERE(dbf::Table& t, int area) {
     if (read && dbf::encode_field(f, v, scratch.data()) != dbf::PutResult::kTypeMismatch &&
         same_value(f, scratch.data(), read->bytes.data()))
       continue;
-    if (dbf::Status s = t.put(static_cast<int>(i), v); s != dbf::Status::kOk) return s;
+    if (dbf::Status s = t.put(static_cast<int>(i), v); s != dbf::Status::kOk) {
+      put_back(t, was, i);
+      return s;
+    }
   }
   dbf::Status s = t.commit();
   if (s == dbf::Status::kOk) {

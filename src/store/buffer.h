@@ -20,7 +20,9 @@ void BEOLV(dbf::Table& t, std::string_view prefix = "X");
 // buffer was read from this record by BEOLV, only the fields whose value
 // differs from what was read are written: another workstation's change of
 // the other fields meanwhile is kept. A number too large or too small for
-// its field is reported on row 29 and stored as the field's nines.
+// its field is reported on row 29 and stored as the field's nines. A field
+// that refuses its value (one of another type) refuses the record: the
+// fields put before it are put back, and its failure is returned.
 dbf::Status CSERE(dbf::Table& t, int area);
 dbf::Status CSERE();  // the current work area
 

@@ -8,6 +8,7 @@
 
 #include "store/access.h"
 #include "store/buffer.h"
+#include "store/failure.h"
 #include "store/feltker.h"
 #include "store/messages.h"
 #include "store/session.h"
@@ -272,37 +273,46 @@ bool meets(dbf::Table& t, const Condition& c) {
   return u.compare(0, in.size(), in) == 0;
 }
 
+// What a search came to. A table that could not be read is not a table
+// without a match: its error has been shown, and the search says no more.
+enum class Match { kFound, kNone, kFailed };
+
 // From the current record on, in `dir`, the first record meeting the
-// condition becomes current; false (the position lost) when none does.
-bool step_to_match(dbf::Table& t, const Condition& c, int dir) {
+// condition becomes current; kNone (the position lost) when none does.
+Match step_to_match(dbf::Table& t, const Condition& c, int dir) {
   while (!t.eof() && !t.bof()) {
-    if (meets(t, c)) return true;
-    if (t.skip(dir) != dbf::Status::kOk) return false;
-    if (dir < 0 && t.bof()) return false;
+    if (meets(t, c)) return Match::kFound;
+    if (report_failure(t, t.skip(dir))) return Match::kFailed;
+    if (dir < 0 && t.bof()) return Match::kNone;
   }
-  return false;
+  return Match::kNone;
 }
 
 // The first record meeting the condition: a seek on the key's index, and
 // when that lands elsewhere (a key the index orders differently) a walk
 // from the top.
-bool find_first(dbf::Table& t, const Condition& c) {
-  if (c.key && c.key->order > 0) t.set_order(c.key->order);
+Match find_first(dbf::Table& t, const Condition& c) {
+  if (c.key && c.key->order > 0 && report_failure(t, t.set_order(c.key->order))) return Match::kFailed;
   if (c.key && !c.input.empty() && t.order() > 0) {
     const std::string k = c.key->seek_key ? c.key->seek_key(c.input)
                                           : (c.key->exact ? c.input : xbase::upper(c.input));
-    if (t.seek(xbase::Value::text(k), true) == dbf::Status::kOk && meets(t, c)) return true;
+    if (report_failure(t, t.seek(xbase::Value::text(k), true))) return Match::kFailed;
+    if (meets(t, c)) return Match::kFound;
   }
-  if (t.go_top() != dbf::Status::kOk) return false;
+  if (report_failure(t, t.go_top())) return Match::kFailed;
   return step_to_match(t, c, 1);
 }
 
 // Next or previous match; the record stays where it was when there is none.
-bool move_match(dbf::Table& t, const Condition& c, int dir) {
+Match move_match(dbf::Table& t, const Condition& c, int dir) {
   const std::uint32_t here = t.recno();
-  if (t.skip(dir) == dbf::Status::kOk && !t.eof() && !(dir < 0 && t.bof()) && step_to_match(t, c, dir)) return true;
-  t.go_to(here);
-  return false;
+  const dbf::Status s = t.skip(dir);
+  if (report_failure(t, s)) return Match::kFailed;
+  if (!t.eof() && !(dir < 0 && t.bof())) {
+    const Match m = step_to_match(t, c, dir);
+    if (m != Match::kNone) return m;
+  }
+  return report_failure(t, t.go_to(here)) ? Match::kFailed : Match::kNone;
 }
 
 // The search header of keys with labels: a box in the middle of the page.
@@ -419,9 +429,18 @@ bool delete_record(const Subject& s, dbf::Table& t) {
   ui::set_named_int("MFEL", 2);
   if (ui::INEM(question) != 1) return false;
   areas().select(AreaScope::area_of(&t));
-  const bool done = write_locked([](dbf::Table& tt) { tt.delete_record(); });
-  if (done && s.after_change) s.after_change();
-  return done;
+  dbf::Status deleted = dbf::Status::kOk;
+  const bool locked = write_locked([&](dbf::Table& tt) {
+    deleted = tt.delete_record();
+    if (deleted == dbf::Status::kOk) deleted = tt.commit();
+  });
+  if (!locked) return false;
+  if (report_failure(t, deleted)) {
+    reread_record(t);
+    return false;
+  }
+  if (s.after_change) s.after_change();
+  return true;
 }
 
 // Off the network the records deleted during the search leave the table
@@ -429,8 +448,9 @@ bool delete_record(const Subject& s, dbf::Table& t) {
 void remove_deleted(dbf::Table& t) {
   if (logical_value("HALO") || t.shared()) return;
   status("Törölt rekordok eltávolítása ..."_852);
-  t.pack();
+  const dbf::Status packed = t.pack();
   status("");
+  report_failure(t, packed);
 }
 
 }  // namespace
@@ -478,8 +498,21 @@ const Subject* find_subject(int table_row) {
 bool write_buffer(dbf::Table& t, bool is_new) {
   const int area = AreaScope::area_of(&t);
   areas().select(area);  // the lock primitives work on the current area
-  auto fill = [area](dbf::Table& tt) { CSERE(tt, area); };
-  return is_new ? append_locked(fill) : write_locked(fill);
+  dbf::Status stored = dbf::Status::kOk;
+  std::string why;
+  auto fill = [&](dbf::Table& tt) {
+    stored = CSERE(tt, area);
+    if (stored == dbf::Status::kOk) return;
+    why = tt.last_error();
+    // A new record whose fields could not be written does not stay as a
+    // live blank one. Best effort: the write's own error is what is shown.
+    if (is_new) (void)tt.delete_record();
+  };
+  if (!(is_new ? append_locked(fill) : write_locked(fill))) return false;
+  if (stored == dbf::Status::kOk) return true;
+  message(without_directory(why.empty() ? t.path() + ": " + dbf::status_name(stored) : why, t.path()));
+  reread_record(t);
+  return false;
 }
 
 bool FELVITEL(std::string_view szemszam) {
@@ -551,13 +584,10 @@ bool KERESES(std::string_view szemszam) {
     if (k.field == "SZEMSZAM") person = k;
   person.exact = true;
 
-  auto empty_table = [&] {
-    Condition all;
-    return !find_first(*t, all);
-  };
-  if (empty_table()) {
+  const Match any = find_first(*t, Condition{});
+  if (any != Match::kFound) {
     clear_page(*t, Mode::Search, 1, dialogue_pages());
-    ui::ALU("Üres az állomány !"_852);
+    if (any == Match::kNone) ui::ALU("Üres az állomány !"_852);
     scr.restore(under);
     return true;
   }
@@ -578,15 +608,16 @@ bool KERESES(std::string_view szemszam) {
       if (answer == 0 || answer == static_cast<int>(how.size())) break;
       if (s->conditional_search && answer == 2) {
         if (!FELTKER(ui::ALLOM(row).alias, false, &cond.terms) || cond.terms.empty()) continue;
-        if (!meets(*t, cond) && !find_first(*t, cond)) continue;
+        if (!meets(*t, cond) && find_first(*t, cond) != Match::kFound) continue;
       } else {
         const bool read = labelled ? read_labelled_header(*s, *t, &cond) : read_page_header(*s, *t, &cond);
         if (!read) continue;
       }
     }
-    if (cond.terms.empty() && !find_first(*t, cond)) {
-      ui::ALU("Nincs ilyen rekord!");
-      continue;
+    if (cond.terms.empty()) {
+      const Match first = find_first(*t, cond);
+      if (first == Match::kNone) ui::ALU("Nincs ilyen rekord!");
+      if (first != Match::kFound) continue;
     }
     // The browse over the matching records.
     int page = 1;
@@ -619,11 +650,13 @@ bool KERESES(std::string_view szemszam) {
       switch (answer) {
         case 1:
         case 2:
-          if (move_match(*t, cond, answer == 1 ? 1 : -1)) {
-            show = true;
-          } else {
-            ui::ALU("Nincs több ilyen rekord !"_852);
-            BEOLV(*t);
+          switch (move_match(*t, cond, answer == 1 ? 1 : -1)) {
+            case Match::kFound: show = true; break;
+            case Match::kNone:
+              ui::ALU("Nincs több ilyen rekord !"_852);
+              BEOLV(*t);
+              break;
+            case Match::kFailed: browsing = false; break;
           }
           break;
         case 3:
@@ -634,8 +667,11 @@ bool KERESES(std::string_view szemszam) {
         case 4:
           if (delete_record(*s, *t)) {
             deleted_any = true;
-            if (!move_match(*t, cond, 1) && !move_match(*t, cond, -1)) {
-              // The last match is gone: the search starts again.
+            Match next = move_match(*t, cond, 1);
+            if (next == Match::kNone) next = move_match(*t, cond, -1);
+            if (next != Match::kFound) {
+              // The last match is gone (or the table failed): the search
+              // starts again.
               browsing = false;
               break;
             }
@@ -653,7 +689,7 @@ bool KERESES(std::string_view szemszam) {
       }
     }
   }
-  t->set_order(order_before);
+  report_failure(*t, t->set_order(order_before));
   if (deleted_any) remove_deleted(*t);
   scr.restore(under);
   status("");

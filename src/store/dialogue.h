@@ -193,7 +193,9 @@ bool KERESES(std::string_view szemszam = {});
 
 // The standard write of the buffer into `t`: a new record appended under
 // lock, or the current record rewritten under lock, through CSERE. False
-// (after "Más matat itt!") when the lock could not be had.
+// (after "Más matat itt!") when the lock could not be had, and (after the
+// table's error) when the write failed; a new record that could not be
+// filled is deleted again.
 bool write_buffer(dbf::Table& t, bool is_new);
 
 // Registers the operations "FELVITEL" and "KERESES" of the menus (without

@@ -11,6 +11,7 @@
 #include "store/boxindex.h"
 #include "store/buffer.h"
 #include "store/create.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "store/struk.h"
@@ -81,19 +82,40 @@ void copy_file(const std::string& from, const std::string& to) {
   quit();
 }
 
-bool has_deleted(dbf::Table& t) {
+// A table the maintenance could not pack, index or repair is not used
+// half-maintained: as for a table that will not open, the clerk is told
+// which table and why, and the start ends.
+[[noreturn]] void maintenance_failed(const std::string& file, const std::string& why) {
+  message(std::string("Karbantartás sikertelen: "_852) + file + ".dbf: " + why);
+  quit();
+}
+[[noreturn]] void maintenance_failed(const std::string& file, const dbf::Table& t, dbf::Status s) {
+  maintenance_failed(file, table_error(t, s));
+}
+// Stops the start when `s` is a failure of `t`.
+void must(dbf::Status s, const dbf::Table& t, const std::string& file) {
+  if (s != dbf::Status::kOk) maintenance_failed(file, t, s);
+}
+
+// The file name of a table without its extension (for the messages).
+std::string stem_of(const dbf::Table& t) { return dbf::stem(t.path()); }
+
+bool has_deleted(dbf::Table& t, const std::string& file) {
   std::string rec;
   const std::uint32_t n = t.reccount();
-  for (std::uint32_t i = 1; i <= n; ++i)
-    if (t.read_record(i, &rec) == dbf::Status::kOk && !rec.empty() && rec[0] == '*') return true;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    must(t.read_record(i, &rec), t, file);
+    if (!rec.empty() && rec[0] == '*') return true;
+  }
   return false;
 }
 
 void pack_table(dbf::Table& t, const std::string& file) {
-  if (!has_deleted(t)) return;
+  if (!has_deleted(t, file)) return;
   status(file + std::string(" törölt tételek kihagyása ..."_852));
-  t.pack();
+  const dbf::Status s = t.pack();
   status("");
+  must(s, t, file);
 }
 
 // Deletes every "*.??x" file of a directory (the index files).
@@ -109,13 +131,13 @@ std::string field_text(dbf::Table& t, std::string_view field) {
   const int i = t.field_index(field);
   if (i < 0) return {};
   xbase::Value v;
-  t.get(i, v);
+  must(t.get(i, v), t, stem_of(t));
   return v.str;
 }
 
 void put_text(dbf::Table& t, std::string_view field, std::string_view text) {
   const int i = t.field_index(field);
-  if (i >= 0) t.put(i, xbase::Value::text(text));
+  if (i >= 0) must(t.put(i, xbase::Value::text(text)), t, stem_of(t));
 }
 
 // The four-digit codes of a list held in a named value ("1010,1020,...").
@@ -147,13 +169,15 @@ void employees_after_open(Run&) {
   bool vevall = false;
   const int f = t.field_index("FOGVISZ");
   if (f >= 0 && !evallf.empty()) {
-    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    dbf::Status s = t.go_top();
+    for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       const std::string code(xbase::rtrim(field_text(t, "FOGVISZ")));
       if (!code.empty() && evallf.find(code) != std::string::npos) {
         vevall = true;
         break;
       }
     }
+    must(s, t, stem_of(t));
   }
   xbase::Memvars& m = xbase::Memvars::global();
   m.set("VEVALL", xbase::Value::logical(vevall));
@@ -164,46 +188,53 @@ void employees_after_open(Run&) {
 void titles_after_open(Run& r) {
   if (!r.testing) return;
   dbf::Table& t = *current_table();
-  t.set_order(0);
+  const std::string file = stem_of(t);
+  must(t.set_order(0), t, file);
   bool has903 = false, any_ntak = false;
   const bool ntak = t.field_index("NTAK") >= 0;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     if (xbase::rtrim(field_text(t, "JOGCIM")) == "903") has903 = true;
     if (ntak && field_text(t, "NTAK") == "I") any_ntak = true;
   }
-  if (!has903 && ADDREC(5)) {
+  must(s, t, file);
+  if (!has903) {
+    if (!ADDREC(5)) maintenance_failed(file, t, dbf::Status::kIo);
     put_text(t, "JOGCIM", "903");
     put_text(t, "JCNEV", "K.képtelen msz.napon"_852);
     put_text(t, "JEL", "T");
     put_text(t, "KTGNEM", "541");
     put_text(t, "ELLENSZLA", "4711");
-    t.commit();
+    must(t.commit(), t, file);
   }
   if (ntak && !any_ntak) {
     const auto codes1 = code_list("NETAKS1"), codes3 = code_list("NETAKS3");
-    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    for (s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       if (begins_with_any(field_text(t, "ASZO1"), codes1) || begins_with_any(field_text(t, "ASZO2"), codes1) ||
           begins_with_any(field_text(t, "ASZO3"), codes3)) {
         put_text(t, "NTAK", "I");
-        t.commit();
+        must(t.commit(), t, file);
       }
     }
+    must(s, t, file);
   }
-  t.set_order(1);
+  must(t.set_order(1), t, file);
 }
 
 // Deduction codes: the name of code 10.
 void deductions_after_open(Run& r) {
   if (!r.testing) return;
   dbf::Table& t = *current_table();
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     if (xbase::rtrim(field_text(t, "LEVKOD")) != "10") continue;
     const std::string name = field_text(t, "LEVNEV");
     if (name.rfind(std::string("érdekképv.tagdíj kontír"_852), 0) != 0) {
       put_text(t, "LEVNEV", "Érdekképv.tagdíj kontír"_852);
-      t.commit();
+      must(t.commit(), t, stem_of(t));
     }
   }
+  must(s, t, stem_of(t));
 }
 
 // Pension funds: empty fund names from the fund-name table.
@@ -213,8 +244,10 @@ void funds_after_open(Run& r) {
   const int area = wa.current();
   dbf::Table& t = *wa.table(area);
   bool empty_name = false;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
     if (xbase::rtrim(field_text(t, "NYPNEV")).empty()) empty_name = true;
+  must(s, t, stem_of(t));
   const std::string names = dbf::find_existing((fs::path(dirs().common) / "mnypoep.dbf").string());
   if (!empty_name || names.empty()) return;
   // The names are read into memory rather than through a temporary index,
@@ -225,10 +258,11 @@ void funds_after_open(Run& r) {
     std::string error;
     auto src = dbf::Table::open(names, dbf::OpenOptions{true, true}, &st, &error);
     if (!src) return;
-    for (dbf::Status s = src->go_top(); s == dbf::Status::kOk && !src->eof(); s = src->skip(1))
+    for (s = src->go_top(); s == dbf::Status::kOk && !src->eof(); s = src->skip(1))
       by_code.emplace_back(field_text(*src, "NYPKOD"), field_text(*src, "NYPNEV"));
+    must(s, *src, stem_of(*src));
   }
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  for (s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     const std::string code = field_text(t, "NYPKOD");
     std::string name;
     for (const auto& [c, n] : by_code)
@@ -237,8 +271,9 @@ void funds_after_open(Run& r) {
         break;
       }
     put_text(t, "NYPNEV", name);
-    t.commit();
+    must(t.commit(), t, stem_of(t));
   }
+  must(s, t, stem_of(t));
 }
 
 bool time_frame_index_allowed(Run&) {
@@ -479,7 +514,8 @@ void run_step(Run& r, const Step& st) {
       if (!memo.empty()) copy_file(memo, file_in(dir, st.file + ".dbt"));
     } else if (st.create_missing) {
       std::string error;
-      create_table(file_in(dir, st.file), &error);
+      if (create_table(file_in(dir, st.file), &error) != dbf::Status::kOk)
+        maintenance_failed(st.file, without_directory(error, file_in(dir, st.file)));
     }
   }
   const std::string path = file_in(dir, st.file);
@@ -518,12 +554,22 @@ void run_step(Run& r, const Step& st) {
         if (t->open_index(file_in(dir, ix.name + ".ntx"), &error) != dbf::Status::kOk) build = true;
     }
     if (build) {
-      t->close_indexes();
-      for (const IndexSpec& ix : st.indexes) BOXINDEX(ix.title, ix.key, file_in(dir, ix.name + ".ntx"), ix.unique);
-      t->close_indexes();
-      for (const IndexSpec& ix : st.indexes) t->open_index(file_in(dir, ix.name + ".ntx"), &error);
+      // A table is not used with an index that could not be built: its
+      // seeks would miss records that are there.
+      must(t->close_indexes(), *t, st.file);
+      for (const IndexSpec& ix : st.indexes) {
+        const std::string file = file_in(dir, ix.name + ".ntx");
+        if (BOXINDEX(ix.title, ix.key, file, ix.unique, &error) != dbf::Status::kOk)
+          maintenance_failed(st.file, without_directory(error, file));
+      }
+      must(t->close_indexes(), *t, st.file);
+      for (const IndexSpec& ix : st.indexes) {
+        const std::string file = file_in(dir, ix.name + ".ntx");
+        if (t->open_index(file, &error) != dbf::Status::kOk)
+          maintenance_failed(st.file, without_directory(error.empty() ? t->last_error() : error, file));
+      }
     }
-    t->set_order(1);
+    must(t->set_order(1), *t, st.file);
   }
   if (st.after_open) st.after_open(r);
   // The usage log is packed before its structure test.
@@ -562,7 +608,11 @@ void performance_index(Run&) {
   areas().select(0);
   const std::string path = file_in(dir, "et");
   if (!NETUSE(path, "et", false, 5)) return;
-  BOXINDEX("Egyéni teljesítmény indexelés"_852, "szemszam+honap+DTOS(mldatum)", file_in(dir, "et.ntx"));
+  std::string error;
+  const std::string index = file_in(dir, "et.ntx");
+  if (BOXINDEX("Egyéni teljesítmény indexelés"_852, "szemszam+honap+DTOS(mldatum)", index, false, &error) !=
+      dbf::Status::kOk)
+    maintenance_failed("et", without_directory(error, index));
   areas().close();
 }
 
@@ -620,8 +670,14 @@ bool exclusive_guard(std::string_view refusal) {
   if (NETUSE(path, "rendsz", false, 5)) return true;
   message(refusal);
   if (!NETUSE(path, "rendsz", logical_value("HALO"), 5)) open_failed(path);
+  // Without its index the monthly table would be sought in vain: as for
+  // the table itself, the run cannot go on.
   std::string error;
-  current_table()->open_index(file_in(dir, "rendsz" + ev + ".ntx"), &error);
+  const std::string index = file_in(dir, "rendsz" + ev + ".ntx");
+  if (current_table()->open_index(index, &error) != dbf::Status::kOk) {
+    message(without_directory(error.empty() ? current_table()->last_error() : error, index));
+    quit();
+  }
   return false;
 }
 

@@ -129,22 +129,31 @@ void DOLGLEIR() {
   if (!emp) return;
   const std::string path = file_in(dirs().common, "stdolg" + ev);
   std::string error;
-  if (create_table(path, &error) != dbf::Status::kOk) return;
+  if (create_table(path, &error) != dbf::Status::kOk) {
+    message(error.empty() ? path : error);
+    return;
+  }
   dbf::Status st;
   auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, &error);
-  if (!t) return;
+  if (!t) {
+    message(error.empty() ? path : error);
+    return;
+  }
+  // The first failure stops the list, and is shown.
+  st = dbf::Status::kOk;
   auto add = [&](std::string_view name, char type, int len, int dec, std::string_view desc) {
-    if (t->append_blank() != dbf::Status::kOk) return;
-    t->put(0, xbase::Value::text(name));
-    t->put(1, xbase::Value::text(std::string(1, type)));
-    t->put(2, xbase::Value::number(len));
-    t->put(3, xbase::Value::number(dec));
-    t->put(4, xbase::Value::text(desc));
+    if (st == dbf::Status::kOk) st = t->append_blank();
+    if (st == dbf::Status::kOk) st = t->put(0, xbase::Value::text(name));
+    if (st == dbf::Status::kOk) st = t->put(1, xbase::Value::text(std::string(1, type)));
+    if (st == dbf::Status::kOk) st = t->put(2, xbase::Value::number(len));
+    if (st == dbf::Status::kOk) st = t->put(3, xbase::Value::number(dec));
+    if (st == dbf::Status::kOk) st = t->put(4, xbase::Value::text(desc));
   };
   add("SSZ", 'C', 4, 0, " Sorszám"_852);
   for (const FieldDef& f : emp->fields)
     if (!f.description.empty()) add(f.name, f.type, f.len, f.dec, f.description);
-  t->commit();
+  if (st == dbf::Status::kOk) st = t->commit();
+  if (st != dbf::Status::kOk) message(t->last_error());
 }
 
 }  // namespace store

@@ -29,7 +29,9 @@ bool exists_in(const std::string& dir, const std::string& name) {
   return !dbf::find_existing((fs::path(dir.empty() ? "." : dir) / (name + ".dbf")).string()).empty();
 }
 
-// Replaces the number in one table; false when it would not open.
+// Replaces the number in one table; false (its message shown) when it
+// would not open or a record could not be read or written: the change
+// stops there.
 bool replace_in(const Target& tg, const std::string& from, const std::string& to, int area) {
   const std::string dir = dirs().company;
   if (!exists_in(dir, tg.file)) return tg.only_if_exists;
@@ -47,21 +49,23 @@ bool replace_in(const Target& tg, const std::string& from, const std::string& to
     if (int i = t.field_index(f); i >= 0) cols.push_back(i);
   const xbase::Value key = xbase::Value::text(to);
   const std::uint32_t n = t.reccount();
-  for (std::uint32_t r = 1; r <= n; ++r) {
-    t.go_to(r);
+  dbf::Status s = dbf::Status::kOk;
+  for (std::uint32_t r = 1; r <= n && s == dbf::Status::kOk; ++r) {
+    s = t.go_to(r);
     bool changed = false;
-    for (int c : cols) {
+    for (std::size_t k = 0; k < cols.size() && s == dbf::Status::kOk; ++k) {
       xbase::Value v;
-      t.get(c, v);
-      if (v.str == from) {
-        t.put(c, key);
+      s = t.get(cols[k], v);
+      if (s == dbf::Status::kOk && v.str == from) {
+        s = t.put(cols[k], key);
         changed = true;
       }
     }
-    if (changed) t.commit();
+    if (changed && s == dbf::Status::kOk) s = t.commit();
   }
+  if (s != dbf::Status::kOk) message(t.last_error());
   wa.close();
-  return true;
+  return s == dbf::Status::kOk;
 }
 
 }  // namespace
@@ -97,8 +101,11 @@ bool change_personal_number(const std::string& from, const std::string& to) {
     areas().select(area);
     if (NETUSE(et, "et", false, 5)) {
       std::string error;
-      current_table()->create_index(file_in(dirs().company, "et.ntx"), "szemszam", "", false, {}, &error);
+      const dbf::Status s =
+          current_table()->create_index(file_in(dirs().company, "et.ntx"), "szemszam", "", false, {}, &error);
+      if (s != dbf::Status::kOk) message(error.empty() ? current_table()->last_error() : error);
       areas().close();
+      if (s != dbf::Status::kOk) return false;
     }
   }
   status("");

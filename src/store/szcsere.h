@@ -10,7 +10,8 @@ namespace store {
 // brought-income tables and, where they exist, in the others the change has
 // always covered; the tables are opened exclusively one after the other.
 // Nothing checks that `to` is free: two employees merge under one number.
-// False when a table would not open (its message shown).
+// False when a table would not open or a record of it could not be read
+// or written (its message shown); the change stops at that table.
 bool change_personal_number(const std::string& from, const std::string& to);
 
 // The menu's "Sz. szám cseréje": the exclusive-use guard, the two numbers

@@ -34,7 +34,13 @@ UsedTable::UsedTable(const std::string& path, std::string_view alias, std::vecto
       return;
     }
   }
-  if (t.index_count() > 0) t.set_order(1);
+  if (t.index_count() > 0 && t.set_order(1) != dbf::Status::kOk) {
+    message(t.last_error());
+    wa.close(area_);
+    area_ = 0;
+    opened_ = false;
+    wa.select(before_);
+  }
 }
 
 UsedTable::~UsedTable() {
