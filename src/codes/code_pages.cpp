@@ -4,6 +4,7 @@
 
 #include "codes/table_use.h"
 #include "codes/tables.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "term/color.h"
 #include "ui/named_values.h"
@@ -101,30 +102,35 @@ bool IDXJO(dbf::Table& t, std::string_view field, std::string_view key, bool opt
   std::string upper_field = xbase::upper(field);
   std::string index_key = t.order() > 0 ? xbase::upper(t.index_key(t.order() - 1)) : std::string();
   std::erase(index_key, ' ');
+  dbf::Status s = dbf::Status::kOk;
   if (index_key == upper_field) {
     // Equal keys follow one another in the index.
-    if (t.seek(xbase::Value::text(wanted)) == dbf::Status::kOk && t.found()) {
+    s = t.seek(xbase::Value::text(wanted));
+    if (s == dbf::Status::kOk && t.found()) {
       while (!t.eof() && raw_text(t, field) == wanted) {
         if (t.recno() != own_record) {
           found = t.recno();
           break;
         }
-        if (t.skip(1) != dbf::Status::kOk) break;
+        if ((s = t.skip(1)) != dbf::Status::kOk) break;
       }
     }
   } else {
-    for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+    for (s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
       if (t.recno() != own_record && raw_text(t, field) == wanted) {
         found = t.recno();
         break;
       }
   }
+  dbf::Status back = dbf::Status::kOk;
   if (was_eof || was == 0) {
-    t.go_bottom();
-    t.skip(1);
+    back = t.go_bottom();
+    if (back == dbf::Status::kOk) back = t.skip(1);
   } else {
-    t.go_to(was);
+    back = t.go_to(was);
   }
+  // A key whose uniqueness could not be checked is not taken.
+  if (store::report_failure(t, s != dbf::Status::kOk ? s : back)) return false;
   if (found == 0) return true;
   store::message("Ez már volt. Nem lehet újra felvinni!"_852);
   return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "term/color.h"
 #include "term/screen.h"
@@ -39,20 +40,42 @@ bool month_or_empty(const std::string& s) {
 
 }  // namespace
 
-void read_constants(dbf::Table& t) {
+bool read_constants(dbf::Table& t) {
   for (int i = 0; i < t.field_count(); ++i) {
     xbase::Value v;
-    t.get(i, v);
+    if (store::report_failure(t, t.get(i, v))) return false;
     mv().set(key(t.fields()[static_cast<std::size_t>(i)]), v);
   }
+  return true;
 }
 
 bool write_constants(dbf::Table& t) {
-  const bool ok = store::write_locked([](dbf::Table& r) {
-    for (int i = 0; i < r.field_count(); ++i)
-      if (const xbase::Value* v = mv().find(key(r.fields()[static_cast<std::size_t>(i)]))) r.put(i, *v);
+  dbf::Status s = dbf::Status::kOk;
+  const bool locked = store::write_locked([&](dbf::Table& r) {
+    const std::string was(r.raw_record());
+    int i = 0;
+    for (; i < r.field_count() && s == dbf::Status::kOk; ++i)
+      if (const xbase::Value* v = mv().find(key(r.fields()[static_cast<std::size_t>(i)]))) s = r.put(i, *v);
+    if (s == dbf::Status::kOk) {
+      s = r.commit();
+      return;
+    }
+    // A field that refuses its value (a value of another type) refuses the
+    // record: the fields put before it get their values back, so that the
+    // write under the lock stores the record as it was. The constants have
+    // no memo field; a memo would need its text, not its block number.
+    for (int k = 0; k < i; ++k) {
+      const dbf::Field& f = r.fields()[static_cast<std::size_t>(k)];
+      if (f.type == 'M') continue;
+      xbase::Value old;
+      dbf::decode_field(f, was.data(), old);
+      // Taken from this record, the value fits its field.
+      (void)r.put(k, old);
+    }
   });
-  if (!ok) read_constants(t);
+  const bool ok = locked && !store::report_failure(t, s);
+  // The named values show what the record holds on disk.
+  if (!ok && store::reread_record(t)) read_constants(t);
   return ok;
 }
 
@@ -67,8 +90,11 @@ bool KONSTBE() {
     return false;
   }
   dbf::Table& t = *wa.table();
-  t.go_top();
-  read_constants(t);
+  if (store::report_failure(t, t.go_top()) || !read_constants(t)) {
+    wa.close();
+    wa.select(before);
+    return false;
+  }
 
   term::Console& con = ui::console();
   const term::Attr frame = colour("SZINKERET", term::make_attr(7, 1));

@@ -7,11 +7,14 @@
 namespace codes {
 
 // Every field of the current record becomes the named value "K" + field.
-void read_constants(dbf::Table& t);
+// False (the table's error shown) when a field cannot be read.
+bool read_constants(dbf::Table& t);
 // The whole record written from those named values under one record lock
 // (5 seconds). When the lock cannot be had, "Más matat itt!" is shown, the
 // record stays as it was and the named values are read back from it;
-// false then. `t` must be the current table of the run's work areas.
+// false then. A write the table refuses is shown with its error, and the
+// named values are read back likewise. `t` must be the current table of
+// the run's work areas.
 bool write_constants(dbf::Table& t);
 
 // The constants screen: the statutory figures shown, the company's rates

@@ -16,6 +16,7 @@
 #include "dbf/names.h"
 #include "dbf/workareas.h"
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "ui/session.h"
 #include "xbase/codepage.h"
@@ -73,10 +74,19 @@ bool read_table(const std::string& dir, std::string_view stem, bool close_open, 
   dbf::Table& t = *wa.table();
   for (const dbf::Field& f : t.fields()) out->names.push_back(xbase::upper(f.name));
   const std::uint32_t keep = t.recno();
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     std::vector<xbase::Value> row(out->names.size());
-    for (int i = 0; i < t.field_count(); ++i) t.get(i, row[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < t.field_count() && s == dbf::Status::kOk; ++i) s = t.get(i, row[static_cast<std::size_t>(i)]);
+    if (s != dbf::Status::kOk) break;
     out->rows.push_back(std::move(row));
+  }
+  if (s != dbf::Status::kOk) {
+    // Part of a code table is not the code table.
+    store::report_failure(t, s);
+    if (open_area == 0 || close_open) wa.close();
+    wa.select(before);
+    return false;
   }
   // Code order whatever index the table has open.
   if (!described)
@@ -85,7 +95,8 @@ bool read_table(const std::string& dir, std::string_view stem, bool close_open, 
   if (open_area == 0 || close_open) {
     wa.close();
   } else if (keep != 0) {
-    t.go_to(keep);
+    // The rows are read; only the table's place could not be given back.
+    store::report_failure(t, t.go_to(keep));
   }
   wa.select(before);
   return true;
@@ -225,14 +236,23 @@ bool write_kontir(const std::string& path, std::string* error) {
     auto out = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, error);
     ok = out != nullptr;
     const int jel = t.field_index("JEL");
-    for (dbf::Status s = t.go_top(); ok && s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+    // A row of the source that cannot be read stops the copy: a table
+    // missing rows is not written as the whole.
+    dbf::Status s = dbf::Status::kOk;
+    for (s = t.go_top(); ok && s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       xbase::Value v;
-      if (jel < 0 || t.get(jel, v) != dbf::Status::kOk || xbase::alltrim(v.str).empty()) continue;
+      if (jel >= 0 && (s = t.get(jel, v)) != dbf::Status::kOk) break;
+      if (jel < 0 || xbase::alltrim(v.str).empty()) continue;
       ok = out->append_blank() == dbf::Status::kOk;
       for (std::size_t k = 0; ok && k < from.size(); ++k) {
-        t.get(from[k], v);
+        if ((s = t.get(from[k], v)) != dbf::Status::kOk) break;
         ok = out->put(static_cast<int>(k), v) == dbf::Status::kOk;
       }
+      if (s != dbf::Status::kOk) break;
+    }
+    if (ok && s != dbf::Status::kOk) {
+      *error = store::table_error(t, s);
+      ok = false;
     }
     if (ok) ok = out->commit() == dbf::Status::kOk;
     if (!ok && out && error->empty()) *error = out->last_error();
@@ -306,12 +326,13 @@ bool TOMBBE(const std::string& path, std::string_view name, const std::vector<in
   }
   dbf::Table& t = *wa.table();
   Entries e;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     std::string line;
     for (int f : fields) {
       if (f < 1 || f > t.field_count()) continue;
       xbase::Value v;
-      t.get(f - 1, v);
+      if ((s = t.get(f - 1, v)) != dbf::Status::kOk) break;
       switch (v.type) {
         case xbase::Type::Num: line += xbase::str(v.num, 7, v.dec); break;
         case xbase::Type::Date: line += xbase::dtoc(v.date); break;
@@ -320,10 +341,14 @@ bool TOMBBE(const std::string& path, std::string_view name, const std::vector<in
       }
       line += "  ";
     }
+    if (s != dbf::Status::kOk) break;
     e.push_back(std::move(line));
   }
+  // A list cut short by a damaged table is not set.
+  if (s != dbf::Status::kOk) store::report_failure(t, s);
   wa.close();
   wa.select(before);
+  if (s != dbf::Status::kOk) return false;
   set_list(name, std::move(e));
   return true;
 }

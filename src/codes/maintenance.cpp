@@ -13,6 +13,7 @@
 #include "dbf/names.h"
 #include "store/access.h"
 #include "store/bongesz.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "ui/browse.h"
@@ -58,12 +59,16 @@ std::string kdate_text() {
 // Old posting accounts by MSOR + DO.
 using Accounts = std::map<std::string, std::tuple<std::string, std::string, std::string>>;
 
-Accounts read_accounts(dbf::Table& t) {
-  Accounts a;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
-    a.emplace(raw_text(t, "MSOR") + raw_text(t, "DO"),
-              std::make_tuple(raw_text(t, "JEL"), raw_text(t, "FKSZAM"), raw_text(t, "ELLENSZLA")));
-  return a;
+// False (with *error) when the table cannot be read through: the accounts
+// read so far are not all there are.
+bool read_accounts(dbf::Table& t, Accounts* a, std::string* error) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+    a->emplace(raw_text(t, "MSOR") + raw_text(t, "DO"),
+               std::make_tuple(raw_text(t, "JEL"), raw_text(t, "FKSZAM"), raw_text(t, "ELLENSZLA")));
+  if (s == dbf::Status::kOk) return true;
+  *error = store::table_error(t, s);
+  return false;
 }
 
 bool carry_accounts(const std::string& path, const Accounts& old, std::string* error) {
@@ -71,21 +76,21 @@ bool carry_accounts(const std::string& path, const Accounts& old, std::string* e
   auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, error);
   if (!t) return false;
   const int jel = t->field_index("JEL"), fk = t->field_index("FKSZAM"), ell = t->field_index("ELLENSZLA");
-  for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
+  dbf::Status s = t->go_top();
+  for (; s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
     const auto it = old.find(raw_text(*t, "MSOR") + raw_text(*t, "DO"));
     if (it == old.end()) continue;
     const auto& [j, f, e] = it->second;
     if (std::make_tuple(raw_text(*t, "JEL"), raw_text(*t, "FKSZAM"), raw_text(*t, "ELLENSZLA")) == it->second)
       continue;
-    if (jel >= 0) t->put(jel, xbase::Value::text(j));
-    if (fk >= 0) t->put(fk, xbase::Value::text(f));
-    if (ell >= 0) t->put(ell, xbase::Value::text(e));
-    if (t->flush() != dbf::Status::kOk) {
-      *error = t->last_error();
-      return false;
-    }
+    if (jel >= 0 && (s = t->put(jel, xbase::Value::text(j))) != dbf::Status::kOk) break;
+    if (fk >= 0 && (s = t->put(fk, xbase::Value::text(f))) != dbf::Status::kOk) break;
+    if (ell >= 0 && (s = t->put(ell, xbase::Value::text(e))) != dbf::Status::kOk) break;
+    if ((s = t->flush()) != dbf::Status::kOk) break;
   }
-  return true;
+  if (s == dbf::Status::kOk) return true;
+  *error = store::table_error(*t, s);
+  return false;
 }
 
 // A copy of `from` as `to`, through a work file renamed into place.
@@ -132,7 +137,7 @@ bool rebuild_kontir(bool keep_accounts) {
     if (!store::NETUSE(existing, "kontirregi", false, 1)) return fail(store::open_failure_message(existing));
     held = wa.current();
     if (keep_accounts) {
-      old = read_accounts(*wa.table(held));
+      if (!read_accounts(*wa.table(held), &old, &error)) return fail(error);
       if (!copy_into_place(existing, store::file_in(common, "rontir" + ev() + ".dbf"), &error)) return fail(error);
     }
   }
@@ -206,7 +211,8 @@ bool KONTIRBE() {
       kb.push_bindings();
       kb.unbind(term::K_F1);
       grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
-        if (e == ui::BrowseEvent::Empty) return ui::BrowseAction::Stop;
+        // Empty, or the table could not be read (its error shown).
+        if (e == ui::BrowseEvent::Empty || src.failed()) return ui::BrowseAction::Stop;
         if (e != ui::BrowseEvent::Key) return ui::BrowseAction::Continue;
         if (k == term::K_ESC) return ui::BrowseAction::Stop;
         if (k != term::K_ENTER && k != term::K_F1 && !term::is_char_key(k)) return ui::BrowseAction::Continue;
@@ -217,7 +223,7 @@ bool KONTIRBE() {
         if (r == ui::CellEdit::Stored || r == ui::CellEdit::Unchanged) b.move_right();
         return ui::BrowseAction::Redraw;
       });
-      grid.run();
+      if (!src.failed()) grid.run();
       kb.restore_bindings();
       show_status("");
     }
@@ -257,6 +263,7 @@ bool common_browse(const std::string& stem, const std::string& index, std::strin
     ui::Browse grid(con, src, 4, 1, 27, 94);
     grid.set_colors(con.colors());
     grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
+      if (src.failed()) return ui::BrowseAction::Stop;  // its error was shown
       // The funds a company pays to are entered here: past the last row, and
       // in an empty table, a new record is offered.
       if (appends && (e == ui::BrowseEvent::Empty || (e == ui::BrowseEvent::HitBottom && b.column() == 1))) {
@@ -268,7 +275,7 @@ bool common_browse(const std::string& stem, const std::string& index, std::strin
       }
       return store::VALTFUNC(b, e, k, name, "");
     });
-    grid.run();
+    if (!src.failed()) grid.run();
     show_status("");
   }
   wa.set_hide_deleted(hide_was);
@@ -287,11 +294,19 @@ bool month_browse(const std::string& stem, const std::string& index, std::string
   wa.set_hide_deleted(true);
   dbf::Table& t = used.table();
   store::TableRowSource src(wa, used.area());
-  if (src.empty()) {
-    store::append_locked([](dbf::Table& n) {
+  if (src.empty() && !src.failed()) {
+    dbf::Status s = dbf::Status::kOk;
+    const bool added = store::append_locked([&](dbf::Table& n) {
       const int h = n.field_index("HONAP");
-      if (h >= 0) n.put(h, xbase::Value::text(" "));
+      if (h >= 0) s = n.put(h, xbase::Value::text(" "));
+      if (s == dbf::Status::kOk) s = n.commit();
     });
+    if (added) store::report_failure(t, s);
+  }
+  // A table that could not be read has shown its error: no browse of it.
+  if (src.failed()) {
+    wa.set_hide_deleted(hide_was);
+    return false;
   }
   {
     term::Console& con = ui::console();
@@ -321,31 +336,38 @@ bool month_browse(const std::string& stem, const std::string& index, std::string
     show_status("");
   }
   wa.select(used.area());
-  clean_up_months(t);
+  const bool cleaned = !src.failed() && clean_up_months(t);
   wa.set_hide_deleted(hide_was);
-  return true;
+  return cleaned;
 }
 
 }  // namespace
 
-void clean_up_months(dbf::Table& t) {
+bool clean_up_months(dbf::Table& t) {
   std::vector<std::uint32_t> records;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
     if (!t.deleted()) records.push_back(t.recno());
+  if (store::report_failure(t, s)) return false;
   for (std::uint32_t r : records) {
-    t.go_to(r);
+    if (store::report_failure(t, t.go_to(r))) return false;
     const std::string month = raw_text(t, "HONAP");
     const std::string_view m = xbase::alltrim(month);
     if (m.empty()) {
-      store::write_locked([](dbf::Table& x) { x.delete_record(); });
+      dbf::Status deleted = dbf::Status::kOk;
+      const bool locked = store::write_locked([&](dbf::Table& x) {
+        deleted = x.delete_record();
+        if (deleted == dbf::Status::kOk) deleted = x.commit();
+      });
+      if (locked && store::report_failure(t, deleted)) return false;
       continue;
     }
     const bool valid = m.size() == 2 && m[0] >= '0' && m[0] <= '1' && m[1] >= '0' && m[1] <= '9' &&
                        ((m[0] == '0' && m[1] != '0') || (m[0] == '1' && m[1] <= '2'));
     if (!valid) store::message(month + std::string(" A hónap két karakter legyen!"_852));
   }
-  if (!t.shared()) t.pack();
-  t.go_top();
+  if (!t.shared() && store::report_failure(t, t.pack())) return false;
+  return !store::report_failure(t, t.go_top());
 }
 
 bool NYPENZBE() { return common_browse("mnypenz", "", "Nyugdíjpénztár"_852, "mnypenz", true); }

@@ -38,8 +38,9 @@ bool SZKSZHK();
 bool TELREPBE();
 
 // The clean-up on leaving SZKSZHK and TELREPBE, on the table `t` (the
-// current table of the run's work areas).
-void clean_up_months(dbf::Table& t);
+// current table of the run's work areas). False when the table failed to
+// be read or written (its error shown): the clean-up stops there.
+bool clean_up_months(dbf::Table& t);
 
 // Registers KONTIRBE, NYPENZBE, FEORBE, SZKSZHK, TELREPBE and the employee
 // sub-forms KIESOK, EGYEREK, VEGZETT, MEGJ.

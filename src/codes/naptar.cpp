@@ -5,6 +5,7 @@
 
 #include "codes/calendar.h"
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "store/used_table.h"
 #include "term/color.h"
@@ -67,12 +68,13 @@ bool NAPTARBE(const std::function<bool()>& save) {
   day_number_rows(con, 18, head);
   const int year = 2000 + std::atoi(ev.c_str());
   int m = 1;
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof() && m <= 12; s = t.skip(1), ++m) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof() && m <= 12; s = t.skip(1), ++m) {
     const int row = 5 + m;
     auto field = [&](const std::string& n) {
       xbase::Value v;
       const int i = t.field_index(n);
-      if (i >= 0) t.get(i, v);
+      if (i >= 0 && s == dbf::Status::kOk) s = t.get(i, v);
       return v;
     };
     const double havi = field("HAVINAP").num, fiz = field("FIZUNN").num, ossz = field("OSSZNAP").num;
@@ -96,7 +98,10 @@ bool NAPTARBE(const std::function<bool()>& save) {
       con.say(row, 42 + d, std::string(1, c), term::make_attr(fg, bg));
     }
     con.say(row, 76, xbase::str(m, 2, 0), frame);
+    if (s != dbf::Status::kOk) break;
   }
+  // A calendar that cannot be read whole is not offered for saving.
+  if (store::report_failure(t, s)) return false;
   naptar.reset();
   con.say(20, 2, "(L_edolgozandó nap    P_ihenönap    F-ünnep munkanapon    G-ünnep pihenönapon)"_852, frame);
   con.say(27, 2, "Havibéres általános munkarendben az alapbérhez, a távolléti díjhoz"_852, frame);

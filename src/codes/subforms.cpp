@@ -9,6 +9,7 @@
 #include "codes/table_use.h"
 #include "store/access.h"
 #include "store/bongesz.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "ui/browse.h"
@@ -62,13 +63,14 @@ class SubformFrame {
   ~SubformFrame() {
     store::areas().set_hide_deleted(hide_was_);
     if (dolgozo_ != nullptr && store::areas().find_alias("dolgozo") == dolgozo_) {
-      dolgozo_->set_order(order_);
-      if (eof_ || rec_ == 0) {
-        dolgozo_->go_bottom();
-        dolgozo_->skip(1);
-      } else {
-        dolgozo_->go_to(rec_);
+      dbf::Status s = dolgozo_->set_order(order_);
+      if (s == dbf::Status::kOk && (eof_ || rec_ == 0)) {
+        s = dolgozo_->go_bottom();
+        if (s == dbf::Status::kOk) s = dolgozo_->skip(1);
+      } else if (s == dbf::Status::kOk) {
+        s = dolgozo_->go_to(rec_);
       }
+      store::report_failure(*dolgozo_, s);
     }
     con_.screen().fill(29, 0, 29, term::Screen::kCols - 1, ' ', term::make_attr(7, 0));
     con_.set_colors(colours_);
@@ -110,13 +112,17 @@ bool KIESOK() {
   FilteredRows rows(
       wa, used.area(), [&](dbf::Table& x) { return raw_text(x, "SZEMSZAM") == who && raw_text(x, "HONAP") == ho; },
       seek_key_if(t, "SZEMSZAM+HONAP", who + ho));
-  for (long n = rows.count(); n < 10; ++n) {
+  for (long n = rows.count(); n < 10 && !rows.failed(); ++n) {
+    dbf::Status s = dbf::Status::kOk;
     const bool added = store::append_locked([&](dbf::Table& x) {
-      x.put(szemszam, xbase::Value::text(who));
-      x.put(honap, xbase::Value::text(ho));
+      s = x.put(szemszam, xbase::Value::text(who));
+      if (s == dbf::Status::kOk) s = x.put(honap, xbase::Value::text(ho));
+      if (s == dbf::Status::kOk) s = x.commit();
     });
-    if (!added) break;
+    if (!added || store::report_failure(t, s)) break;
   }
+  // The employee's rows could not be read (the error was shown).
+  if (rows.failed()) return false;
 
   term::Console& con = frame.console();
   con.set_color(ui::named_colour("SZINDBE"));
@@ -134,12 +140,16 @@ bool KIESOK() {
   grid.set_handler([&](ui::Browse& b, ui::BrowseEvent e, term::Key k) {
     return store::VALTFUNC(b, e, k, "kiesok", who);
   });
-  grid.run();
+  if (!rows.failed()) grid.run();
 
-  // Rows left incomplete are not absences.
+  // Rows left incomplete are not absences. After a failure of the table
+  // (its error shown) nothing more is written to it.
   wa.select(used.area());
-  for (std::uint32_t r : rows.records()) {
-    t.go_to(r);
+  if (rows.failed()) return false;
+  const std::vector<std::uint32_t> records = rows.records();
+  if (rows.failed()) return false;
+  for (std::uint32_t r : records) {
+    if (store::report_failure(t, t.go_to(r))) return false;
     if (!xbase::alltrim(raw_text(t, "KIESO")).empty() && !xbase::alltrim(raw_text(t, "KIESK")).empty() &&
         !xbase::alltrim(raw_text(t, "KIESV")).empty())
       continue;
@@ -147,13 +157,13 @@ bool KIESOK() {
       store::message(std::string(store::kMatatja) + std::filesystem::path(t.path()).filename().string());
       continue;
     }
-    t.delete_record();
-    t.commit();
+    dbf::Status s = t.delete_record();
+    if (s == dbf::Status::kOk) s = t.commit();
     t.unlock_record(r);
+    if (store::report_failure(t, s)) return false;
   }
-  if (!t.shared()) t.pack();
-  t.go_top();
-  return true;
+  if (!t.shared() && store::report_failure(t, t.pack())) return false;
+  return !store::report_failure(t, t.go_top());
 }
 
 namespace {
@@ -202,6 +212,8 @@ bool employee_browse(const std::string& stem, const std::string& alias, const st
     show_count();
     return a;
   });
+  // A table that could not be read has shown its error: no browse of it.
+  if (rows.failed()) return false;
   grid.run();
   return true;
 }
@@ -252,7 +264,15 @@ bool MEGJ() {
   centred(con, 5, 2, 77, "MEGJEGYZÉS"_852);
   centred(con, 21, 2, 77, "Kilépés:  CTRL-W"_852);
   xbase::Value text;
-  d.get(memo, text);
+  if (store::report_failure(d, d.get(memo, text))) {
+    // A note that cannot be read is not edited: storing the edit would
+    // replace the text that is there.
+    d.unlock_record(d.recno());
+    con.set_colors(colours);
+    con.screen().restore(under);
+    wa.select(before);
+    return false;
+  }
   ui::MemoEdit m;
   m.top = 7;
   m.left = 3;
@@ -264,7 +284,10 @@ bool MEGJ() {
   bool stored = true;
   if (edited && *edited != text.str) {
     stored = d.put(memo, xbase::Value::memo(*edited)) == dbf::Status::kOk && d.commit() == dbf::Status::kOk;
-    if (!stored) store::message(d.last_error());
+    if (!stored) {
+      store::message(d.last_error());
+      store::reread_record(d);
+    }
   }
   d.unlock_record(d.recno());
   con.set_colors(colours);

@@ -14,35 +14,42 @@ FilteredRows::FilteredRows(dbf::WorkAreas& areas, int area, Keep keep, std::stri
   if (t.order() == 0) seek_key_.clear();
 }
 
+void FilteredRows::to_end() {
+  dbf::Table& t = table();
+  const dbf::Status s = t.go_bottom();
+  check(s == dbf::Status::kOk ? t.skip(1) : s);
+}
+
+// A move that fails (a damaged table) ends where it is: the failure is
+// shown once, and the rows stop moving (TableRowSource::check).
 bool FilteredRows::settle(int dir) {
   dbf::Table& t = table();
   for (;;) {
     if (t.eof()) return false;
     if (keep(t)) return true;
     if (!seek_key_.empty()) break;
-    if (t.skip(dir) != dbf::Status::kOk) break;
+    if (!check(t.skip(dir))) return false;
     if (dir < 0 && t.bof()) {
       if (keep(t)) return true;
       break;
     }
   }
-  t.go_bottom();
-  t.skip(1);
+  to_end();
   return false;
 }
 
 void FilteredRows::go_top() {
   dbf::Table& t = table();
   if (!seek_key_.empty()) {
-    if (t.seek(xbase::Value::text(seek_key_)) != dbf::Status::kOk || !t.found()) {
-      t.go_bottom();
-      t.skip(1);
+    if (!check(t.seek(xbase::Value::text(seek_key_)))) return;
+    if (!t.found()) {
+      to_end();
       return;
     }
     settle(1);
     return;
   }
-  t.go_top();
+  if (!check(t.go_top())) return;
   settle(1);
 }
 
@@ -50,23 +57,25 @@ void FilteredRows::go_bottom() {
   dbf::Table& t = table();
   if (!seek_key_.empty()) {
     go_top();
-    if (t.eof()) return;
+    if (failed() || t.eof()) return;
     std::uint32_t last = t.recno();
-    while (t.skip(1) == dbf::Status::kOk && keep(t)) last = t.recno();
-    t.go_to(last);
+    dbf::Status s = dbf::Status::kOk;
+    while ((s = t.skip(1)) == dbf::Status::kOk && keep(t)) last = t.recno();
+    if (check(s)) check(t.go_to(last));
     return;
   }
-  t.go_bottom();
+  if (!check(t.go_bottom())) return;
   settle(-1);
 }
 
 long FilteredRows::skip(long n) {
+  if (failed()) return 0;
   dbf::Table& t = table();
   // A row just appended is not one of the rows until its fields are set;
   // the moves still start from it.
   if (t.eof()) {
     go_top();
-    if (t.eof()) return 0;
+    if (failed() || t.eof()) return 0;
   }
   const long step = n < 0 ? -1 : 1;
   long moved = 0;
@@ -74,7 +83,8 @@ long FilteredRows::skip(long n) {
     const std::uint32_t here = t.recno();
     bool found = false;
     for (;;) {
-      if (t.skip(step) != dbf::Status::kOk || t.eof() || (step < 0 && t.bof())) break;
+      if (!check(t.skip(step))) return moved;
+      if (t.eof() || (step < 0 && t.bof())) break;
       if (keep(t)) {
         found = true;
         break;
@@ -82,7 +92,7 @@ long FilteredRows::skip(long n) {
       if (!seek_key_.empty()) break;
     }
     if (!found) {
-      t.go_to(here);
+      check(t.go_to(here));
       break;
     }
     moved += step;
@@ -96,8 +106,10 @@ bool FilteredRows::empty() const {
   const std::uint32_t was = t.recno();
   const bool was_eof = t.eof();
   self->go_top();
+  // A table that cannot be read has no row to show.
+  if (failed()) return true;
   const bool none = t.eof();
-  if (!was_eof && was != 0) t.go_to(was);
+  if (!was_eof && was != 0) check(t.go_to(was));
   return none;
 }
 
@@ -107,11 +119,11 @@ std::vector<std::uint32_t> FilteredRows::records() {
   const bool was_eof = t.eof();
   std::vector<std::uint32_t> out;
   go_top();
-  if (!t.eof()) {
+  if (!failed() && !t.eof()) {
     out.push_back(t.recno());
     while (skip(1) == 1) out.push_back(t.recno());
   }
-  if (!was_eof && was != 0) t.go_to(was);
+  if (!failed() && !was_eof && was != 0) check(t.go_to(was));
   return out;
 }
 
@@ -121,7 +133,8 @@ std::string raw_text(dbf::Table& t, std::string_view name) {
   const int i = t.field_index(name);
   if (i < 0) return {};
   xbase::Value v;
-  t.get(i, v);
+  // Only a memo can fail to be read; a text field is in the record read.
+  if (t.get(i, v) != dbf::Status::kOk) return {};
   return v.str;
 }
 

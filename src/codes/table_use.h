@@ -33,7 +33,8 @@ class FilteredRows : public store::TableRowSource {
   bool empty() const override;
   long count() const override;
 
-  // The record numbers of the rows, in order.
+  // The record numbers of the rows, in order; when the table fails to
+  // move (failed()), only those before the failure.
   std::vector<std::uint32_t> records();
 
  private:
@@ -41,6 +42,8 @@ class FilteredRows : public store::TableRowSource {
   // From the current record on in `dir` to the first kept row; false (and
   // the end of file) when there is none.
   bool settle(int dir);
+  // To the end of file, past the last record.
+  void to_end();
 
   Keep keep_;
   std::string seek_key_;

@@ -7,6 +7,7 @@
 
 #include "dbf/workareas.h"
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "store/used_table.h"
 #include "xbase/codepage.h"
@@ -868,7 +869,8 @@ bool read_calendar() {
   const int month = std::atoi(ho.c_str());
   const int f_ossz = t.field_index("OSSZNAP"), f_havi = t.field_index("HAVINAP"), f_fiz = t.field_index("FIZUNN");
   int m = 0;
-  for (t.go_top(); !t.eof() && m < 12; t.skip(), ++m) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof() && m < 12; s = t.skip(), ++m) {
     MonthDays& md = reg().months[static_cast<std::size_t>(m)];
     if (f_ossz >= 0) md.ossznap = static_cast<int>(t.get_number(f_ossz));
     if (f_havi >= 0) md.havinap = static_cast<int>(t.get_number(f_havi));
@@ -880,13 +882,15 @@ bool read_calendar() {
       const int fi = t.field_index(name);
       if (fi < 0) continue;
       xbase::Value v;
-      if (t.get(fi, v) != dbf::Status::kOk) continue;
+      if ((s = t.get(fi, v)) != dbf::Status::kOk) break;
       if (xbase::upper(xbase::alltrim(v.str)) != "F") continue;
       const std::string day = xbase::padr(ho, 2) + (d < 10 ? "0" : "") + std::to_string(d);
       set_text(++found == 1 ? "FUNDAT1" : "FUNDAT2", day);
     }
+    if (s != dbf::Status::kOk) break;
   }
-  return true;
+  // A calendar cut short by a damaged table is not the year's calendar.
+  return !store::report_failure(t, s);
 }
 
 std::string upper_name(std::string_view s) { return xbase::upper(xbase::alltrim(s)); }
