@@ -187,12 +187,13 @@ std::string tb_registration(std::string_view tbtorzs) {
   return plain;
 }
 
-void set_company_values(dbf::Table& t) {
+bool set_company_values(dbf::Table& t) {
+  bool read = true;
   auto field = [&](std::string_view name) -> Value {
     const int i = t.field_index(name);
     Value v;
     if (i < 0) return v;
-    t.get(i, v);
+    if (t.get(i, v) != dbf::Status::kOk) read = false;
     return v;
   };
   auto str = [&](std::string_view name) { return field(name).str; };
@@ -221,6 +222,7 @@ void set_company_values(dbf::Table& t) {
   logical("CFEJ", flag("FEJ"));
   logical("CTBKH", flag("TBKH"));
   text("HDRV", str("HDRV"));
+  return read;
 }
 
 }  // namespace app

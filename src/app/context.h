@@ -27,7 +27,9 @@ void set_run_values();
 bool set_printer(std::string_view port, std::string_view language);
 
 // The company values C... from the current record of the company register.
-void set_company_values(dbf::Table& berceg);
+// False when a field of the record could not be read (the table's
+// last_error() says why): the start must not go on with that company.
+bool set_company_values(dbf::Table& berceg);
 // CTBTORZS from the register's TBTORZS: every "-" removed; at most 7
 // characters become 4 blanks + the value right-aligned in 7 + 3 blanks.
 std::string tb_registration(std::string_view tbtorzs);

@@ -10,6 +10,7 @@
 #include "app/usage_log.h"
 #include "dbf/names.h"
 #include "store/access.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "term/color.h"
@@ -45,7 +46,8 @@ int centred(std::string_view s) { return static_cast<int>(40 - static_cast<long>
 std::string field_text(dbf::Table& t, std::string_view name) {
   const int i = t.field_index(name);
   Value v;
-  if (i >= 0) t.get(i, v);
+  // Only a memo can fail to be read; a text field is in the record read.
+  if (i >= 0 && t.get(i, v) != dbf::Status::kOk) return {};
   return v.str;
 }
 
@@ -57,7 +59,9 @@ std::string last_month(const std::string& dir, const std::string& file) {
   std::string error;
   auto t = dbf::Table::open(path, dbf::OpenOptions{store::logical_value("HALO"), true}, &st, &error);
   if (!t) end_with(std::string(store::kMatatja) + file);
-  if (t->go_bottom() != dbf::Status::kOk || t->eof()) return {};
+  // A table that cannot be read is not an empty one.
+  if (const dbf::Status s = t->go_bottom(); s != dbf::Status::kOk) end_with(store::table_error(*t, s));
+  if (t->eof()) return {};
   return field_text(*t, "HONAP");
 }
 
@@ -100,19 +104,28 @@ MonthProposal propose_month(const std::string& rendsz_path) {
   auto t = dbf::Table::open(rendsz_path, dbf::OpenOptions{true, true}, &st, &error);
   p.opened = t != nullptr;
   if (!t || t->reccount() == 0) return p;
-  t->go_bottom();
+  if (const dbf::Status s = t->go_bottom(); s != dbf::Status::kOk) {
+    p.error = store::table_error(*t, s);
+    return p;
+  }
   p.month = field_text(*t, "HONAP");
   const int hozar = t->field_index("HOZAR");
   if (hozar < 0) return p;
   // Each month with its closed mark, as the old unique index on
   // month + mark listed them; read in one pass with no work file.
   std::map<std::string, bool> has_open;
-  for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
+  dbf::Status s = t->go_top();
+  for (; s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
     if (t->deleted()) continue;
     Value closed;
-    t->get(hozar, closed);
+    if ((s = t->get(hozar, closed)) != dbf::Status::kOk) break;
     bool& open = has_open[field_text(*t, "HONAP")];
     open = open || !closed.log;
+  }
+  // Months read up to a damaged record are not all the months.
+  if (s != dbf::Status::kOk) {
+    p.error = store::table_error(*t, s);
+    return p;
   }
   if (!has_open.empty()) p.month = has_open.rbegin()->first;
   for (const auto& [month, open] : has_open)
@@ -185,6 +198,7 @@ void KEZDKEP() {
   if (rendsz.empty()) end_with(std::string("Nincs ilyen évi adat! ("_852) + "rendsz" + ev + ".dbf)");
   MonthProposal p = propose_month(rendsz);
   if (!p.opened) end_with(std::string(store::kMatatja) + "rendsz" + ev + ".dbf");
+  if (!p.error.empty()) end_with(p.error);
   if (p.month.empty()) p.month = last_month(company, "eseti" + ev);
   if (p.month.empty() && store::logical_value("CTBS")) p.month = last_month(company, "tb" + ev);
   if (!p.unclosed.empty() && p.month != p.unclosed.substr(0, 2)) {

@@ -14,6 +14,7 @@ struct MonthProposal {
   std::string unclosed;
   int unclosed_count = 0;
   bool opened = true;  // false: the table would not open
+  std::string error;   // not empty: the table could not be read through
 };
 MonthProposal propose_month(const std::string& rendsz_path);
 

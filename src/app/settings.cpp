@@ -5,6 +5,7 @@
 
 #include "dbf/names.h"
 #include "dbf/table.h"
+#include "store/failure.h"
 #include "store/session.h"
 #include "xbase/memvar.h"
 
@@ -47,7 +48,8 @@ void load_settings(const std::string& dir) {
     const int i = t->field_index(s.name);
     if (i < 0) continue;
     xbase::Value v;
-    t->get(i, v);
+    // An unreadable file leaves the defaults, as a missing one does.
+    if (t->get(i, v) != dbf::Status::kOk) return;
     xbase::Memvars::global().set(s.name, v);
   }
 }
@@ -63,12 +65,19 @@ bool save_settings(const std::string& dir) {
     fields.push_back(f);
   }
   std::string error;
-  if (dbf::Table::create(path, fields, &error) != dbf::Status::kOk) return false;
-  dbf::Status st;
-  auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, &error);
-  if (!t || t->append_blank() != dbf::Status::kOk) return false;
-  for (int i = 0; i < 3; ++i) t->put(i, xbase::Memvars::global().get(kSettings[i].name));
-  return t->commit() == dbf::Status::kOk;
+  auto failed = [&](const std::string& why) {
+    store::message(store::without_directory(why, path));
+    return false;
+  };
+  if (dbf::Table::create(path, fields, &error) != dbf::Status::kOk) return failed(error);
+  dbf::Status s;
+  auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &s, &error);
+  if (!t) return failed(error);
+  s = t->append_blank();
+  for (int i = 0; i < 3 && s == dbf::Status::kOk; ++i) s = t->put(i, xbase::Memvars::global().get(kSettings[i].name));
+  if (s == dbf::Status::kOk) s = t->commit();
+  if (s != dbf::Status::kOk) return failed(store::table_error(*t, s));
+  return true;
 }
 
 }  // namespace app

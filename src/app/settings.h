@@ -11,7 +11,8 @@ void set_setting_defaults();
 // Copies last year's file when this year's is missing, then loads this
 // year's values over the defaults. `dir` is the common directory here.
 void load_settings(const std::string& dir);
-// Writes the three values (the calendar screen saves them).
+// Writes the three values (the calendar screen saves them). False, with the
+// reason shown, when the file cannot be written.
 bool save_settings(const std::string& dir);
 
 }  // namespace app

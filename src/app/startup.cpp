@@ -32,6 +32,7 @@
 #include "store/access.h"
 #include "store/bongesz.h"
 #include "store/buffer.h"
+#include "store/failure.h"
 #include "store/karban.h"
 #include "store/messages.h"
 #include "store/session.h"
@@ -84,10 +85,17 @@ void read_parameters(const std::string& xus) {
   dbf::Table& t = *wa.table();
   store::PUBI(t);
   const int us = t.field_index("US");
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     Value v;
-    if (us >= 0) t.get(us, v);
+    if (us >= 0 && (s = t.get(us, v)) != dbf::Status::kOk) break;
     if (xbase::rtrim(v.str) == xus) break;
+  }
+  // A table that cannot be read through gives no parameters, as one that
+  // will not open: another user's record must not be taken for this one.
+  if (store::report_failure(t, s)) {
+    wa.close();
+    return;
   }
   store::BEOLV(t);  // at the end of the table every value is blank
   if (t.field_index("ANYK") < 0) set_text("XANYK", "");
@@ -101,23 +109,30 @@ void read_program_table(const std::string& xus) {
   wa.select(0);
   if (!store::NETUSE(path, "prgok", true, 5)) fail_and_quit(store::open_failure_message(path));
   dbf::Table& t = *wa.table();
+  // A read that fails ends the start, as a program table that will not
+  // open does: the rights must not come from another record.
   auto get = [&](std::string_view f) {
     Value v;
-    if (int i = t.field_index(f); i >= 0) t.get(i, v);
+    if (int i = t.field_index(f); i >= 0) {
+      if (const dbf::Status s = t.get(i, v); s != dbf::Status::kOk) fail_and_quit(store::table_error(t, s));
+    }
     return v;
   };
-  for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
+  dbf::Status s = t.go_top();
+  for (; s == dbf::Status::kOk && !t.eof(); s = t.skip(1))
     if (xbase::rtrim(get("PRGNEV").str) == "BER") break;
+  if (s != dbf::Status::kOk) fail_and_quit(store::table_error(t, s));
   const std::string rights(xbase::rtrim(get("U" + xus).str));
   set_text("JOGSZ", rights.empty() ? "2" : rights.substr(0, 1));
   if (!t.eof() && t.field_index("UVERZIO") >= 0) {
     const std::string verzio = text("VERZIO"), ev = text("EV");
     if (xbase::rtrim(get("UVERZIO").str) != verzio && ev >= std::string(xbase::rtrim(get("UEV").str))) {
       if (store::RECLOCK(5)) {
-        t.put(t.field_index("UEV"), Value::text(ev));
-        t.put(t.field_index("UVERZIO"), Value::text(verzio));
-        t.commit();
+        s = t.put(t.field_index("UEV"), Value::text(ev));
+        if (s == dbf::Status::kOk) s = t.put(t.field_index("UVERZIO"), Value::text(verzio));
+        if (s == dbf::Status::kOk) s = t.commit();
         t.unlock_all();
+        store::report_failure(t, s);
       } else {
         store::message(store::kMatatSz);
       }
@@ -157,7 +172,7 @@ void settle_company(const std::string& cw, const std::string& atev) {
   const long n = std::strtol(cw.c_str(), nullptr, 10);
   if (n < 1 || n > static_cast<long>(reg.reccount()) || reg.go_to(static_cast<std::uint32_t>(n)) != dbf::Status::kOk)
     fail_and_quit(std::string("Nincs ilyen cég a cégnyilvántartásban: "_852) + cw);
-  set_company_values(reg);
+  if (!set_company_values(reg)) fail_and_quit(store::without_directory(reg.last_error(), reg.path()));
   const std::string konyvtar = text("CKONYVTAR");
   if (!component_problem(konyvtar).empty())
     fail_and_quit(std::string("Hibás cégkönyvtár a cégnyilvántartásban: "_852) + konyvtar);
@@ -201,7 +216,7 @@ void load_company_constants() {
   wa.select(0);
   if (!store::NETUSE(path, "konst", store::logical_value("HALO"), 5)) fail_and_quit(store::open_failure_message(path));
   dbf::Table& t = *wa.table();
-  t.go_top();
+  if (const dbf::Status s = t.go_top(); s != dbf::Status::kOk) fail_and_quit(store::table_error(t, s));
   store::BEOLV(t, "K");
   wa.close();
 }

@@ -10,6 +10,7 @@
 #include "dbf/names.h"
 #include "store/access.h"
 #include "store/bongesz.h"
+#include "store/failure.h"
 #include "store/messages.h"
 #include "store/session.h"
 #include "ui/browse.h"
@@ -37,15 +38,19 @@ std::string now_hms() {
   return buf;
 }
 
-void put(dbf::Table& t, std::string_view field, const xbase::Value& v) {
+// Puts `v` into `field` (when the log has it) unless an earlier write of
+// the same record failed: `*s` keeps the first failure.
+void put(dbf::Table& t, std::string_view field, const xbase::Value& v, dbf::Status* s) {
   const int i = t.field_index(field);
-  if (i >= 0) t.put(i, v);
+  if (i >= 0 && *s == dbf::Status::kOk) *s = t.put(i, v);
 }
-std::string get_text(dbf::Table& t, std::string_view field) {
+// The value of `field`, blank when the log has no such field; `*s` as for
+// put().
+xbase::Value get(dbf::Table& t, std::string_view field, dbf::Status* s) {
   const int i = t.field_index(field);
   xbase::Value v;
-  if (i >= 0) t.get(i, v);
-  return v.str;
+  if (i >= 0 && *s == dbf::Status::kOk) *s = t.get(i, v);
+  return v;
 }
 
 // Opens the log in a free work area; on failure shows `refusal` + file name.
@@ -74,14 +79,18 @@ bool open_run_record() {
   dbf::Table* t = open_log(5, "Más zárolta!  "_852);
   if (!t) return false;
   if (store::ADDREC(5)) {
-    put(*t, "NUSER", xbase::Value::text(workstation_name()));
-    put(*t, "USER", xbase::Value::text(store::text_value("WHO")));
-    put(*t, "SDATE", xbase::Memvars::global().get("KDATE"));
-    put(*t, "STIME", xbase::Value::text(now_hms()));
-    put(*t, "HVERZIO", xbase::Value::text(store::text_value("VERZIO")));
-    t->commit();
-    g_run_record = t->recno();
+    dbf::Status s = dbf::Status::kOk;
+    put(*t, "NUSER", xbase::Value::text(workstation_name()), &s);
+    put(*t, "USER", xbase::Value::text(store::text_value("WHO")), &s);
+    put(*t, "SDATE", xbase::Memvars::global().get("KDATE"), &s);
+    put(*t, "STIME", xbase::Value::text(now_hms()), &s);
+    put(*t, "HVERZIO", xbase::Value::text(store::text_value("VERZIO")), &s);
+    if (s == dbf::Status::kOk) s = t->commit();
+    // A record that was not written is not this run's: its end is not
+    // stamped into it.
+    if (s == dbf::Status::kOk) g_run_record = t->recno();
     t->unlock_all();
+    store::report_failure(*t, s);
   } else {
     store::message("Láthatatlan lett !"_852);
   }
@@ -100,30 +109,38 @@ void HQUIT(bool mark) {
     // A record of this workstation without a start date was left by a run
     // that died while appending it.
     if (t->field_index("NUSER") >= 0 && !me.empty()) {
+      // A failure of the log ends this clean-up, shown; the program ends
+      // all the same.
       const std::uint32_t n = t->reccount();
-      for (std::uint32_t r = 1; r <= n; ++r) {
-        t->go_to(r);
+      dbf::Status s = dbf::Status::kOk;
+      for (std::uint32_t r = 1; r <= n && s == dbf::Status::kOk; ++r) {
+        if ((s = t->go_to(r)) != dbf::Status::kOk) break;
         if (t->deleted()) continue;
-        xbase::Value sdate;
-        t->get(t->field_index("SDATE"), sdate);
-        if (sdate.date != 0 || get_text(*t, "NUSER").rfind(me, 0) != 0 || r == g_run_record) continue;
+        const xbase::Value sdate = get(*t, "SDATE", &s);
+        const std::string nuser = get(*t, "NUSER", &s).str;
+        if (s != dbf::Status::kOk) break;
+        if (sdate.date != 0 || nuser.rfind(me, 0) != 0 || r == g_run_record) continue;
         if (store::RECLOCK(5)) {
-          t->delete_record();
-          t->commit();
+          s = t->delete_record();
+          if (s == dbf::Status::kOk) s = t->commit();
           t->unlock_record(r);
         } else {
           store::message("Látható maradt!"_852);
         }
       }
+      store::report_failure(*t, s);
     }
     if (mark && g_run_record != 0 && g_run_record <= t->reccount()) {
-      t->go_to(g_run_record);
-      if (store::RECLOCK(5)) {
-        put(*t, "EDATE", xbase::Value::day(xbase::today()));
-        put(*t, "ETIME", xbase::Value::text(now_hms()));
-        put(*t, "UPDBF", xbase::Value::text(store::text_value("MUPD")));
-        t->commit();
+      dbf::Status s = t->go_to(g_run_record);
+      if (s != dbf::Status::kOk) {
+        store::report_failure(*t, s);
+      } else if (store::RECLOCK(5)) {
+        put(*t, "EDATE", xbase::Value::day(xbase::today()), &s);
+        put(*t, "ETIME", xbase::Value::text(now_hms()), &s);
+        put(*t, "UPDBF", xbase::Value::text(store::text_value("MUPD")), &s);
+        if (s == dbf::Status::kOk) s = t->commit();
         t->unlock_all();
+        store::report_failure(*t, s);
       } else {
         store::message(std::string(store::kMatatja) + "log.dbf");
       }
@@ -139,13 +156,16 @@ std::string users_in() {
   std::string error;
   auto t = dbf::Table::open(log_path(), dbf::OpenOptions{true, true}, &st, &error);
   if (!t) return out;
-  for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
+  dbf::Status s = t->go_top();
+  for (; s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
     if (t->deleted()) continue;
-    const std::string user(xbase::rtrim(get_text(*t, "USER")));
-    xbase::Value edate;
-    t->get(t->field_index("EDATE"), edate);
+    const std::string user(xbase::rtrim(get(*t, "USER", &s).str));
+    const xbase::Value edate = get(*t, "EDATE", &s);
+    if (s != dbf::Status::kOk) break;
     if (!user.empty() && edate.date == 0) out += " " + user + ",";
   }
+  // The users read before a damaged record are not all there are.
+  store::report_failure(*t, s);
   return out;
 }
 
