@@ -535,7 +535,11 @@ void run_step(Run& r, const Step& st) {
   for (const IndexSpec& ix : st.indexes) missing = missing || !exists_in(dir, ix.name + ".ntx");
   switch (st.build) {
     case Build::kAlways:
-      build = true;
+      // Where other workstations share the table, an existing index is
+      // opened instead: the open checks it against the table and rebuilds
+      // it when it does not match, and rebuilding it at every start would
+      // take the table from everyone working in it.
+      build = missing || !r.shared;
       break;
     case Build::kMissingOrTested:
       build = missing || r.testing;
