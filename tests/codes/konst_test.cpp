@@ -5,9 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "dbf/workareas.h"
 #include "common/other_station.h"
+#include "common/writes_fail.h"
 #include "store/access.h"
 #include "store/create.h"
 #include "store/session.h"
@@ -75,6 +77,42 @@ TEST_F(Konst, LockFailureLeavesRecordAndValuesAsTheyWere) {
   EXPECT_EQ(stored("VASARN"), 50);
   EXPECT_EQ(m.get("KVASARN").num, 50);
   EXPECT_EQ(m.get("KTBKH").str, "N");
+}
+
+// A write that fails, for one field (a text where the record keeps a
+// number) or for the record (the disk refuses it): false, the table's error
+// shown, nothing of the record written, not even the fields before the
+// refused one, and the values read back from the record on disk.
+TEST_F(Konst, FailedWriteStoresNothingAndSaysWhy) {
+  struct Case {
+    const char* what;
+    bool disk_refuses;
+    Value vasarn;
+  } cases[] = {
+      {"a text for a number", false, Value::text("x")},
+      {"the disk refuses", true, Value::number(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    xbase::Memvars& m = xbase::Memvars::global();
+    m.set("KBETSZ", Value::number(7));  // a field before VASARN
+    m.set("KVASARN", c.vasarn);
+    m.set("KTBKH", Value::text("I"));  // one after it
+    {
+      std::optional<test_common::WritesFail> full_disk;
+      if (c.disk_refuses) full_disk.emplace();
+      ASSERT_TRUE(!full_disk || full_disk->ok());
+      EXPECT_FALSE(codes::write_constants(*store::current_table()));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("konst25.dbf"), std::string::npos) << messages[0];
+    EXPECT_EQ(stored("BETSZ"), 0);
+    EXPECT_EQ(stored("VASARN"), 50);
+    EXPECT_EQ(m.get("KBETSZ").num, 0);
+    EXPECT_EQ(m.get("KVASARN").num, 50);
+    EXPECT_EQ(m.get("KTBKH").str, "N");
+  }
 }
 
 }  // namespace

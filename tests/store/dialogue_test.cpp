@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../common/screen_recorder.h"
+#include "../common/writes_fail.h"
 #include "../ui/harness.h"
 #include "store/buffer.h"
 #include "store/session.h"
@@ -217,6 +218,29 @@ TEST_F(Dialogue, DeletionAsksAndRespectsTheSubjectsRefusal) {
   run(kPayTitles, "{Enter}{Enter}002{Right*3}{Enter}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
   EXPECT_TRUE(dev.showed("Nem törölhető!"));
   EXPECT_EQ(column("jogcim", "KOD"), (std::vector<std::string>{"001", "002"}));
+}
+
+// A deletion whose write fails (the disk refuses it) shows the table's
+// error; the record stays, and the search stays on it rather than moving on
+// as after a deletion.
+TEST_F(Dialogue, FailedDeletionIsReportedAndTheRecordStays) {
+  {
+    test_common::WritesFail full_disk;
+    ASSERT_TRUE(full_disk.ok());
+    // Code 003, "Törlés", "Igen"; Esc leaves the record shown, Esc the
+    // search.
+    run(kPayTitles, "{Enter}{Enter}003{Right*3}{Enter}{Left}{Enter}{Esc}{Esc}", store::KERESES);
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("jogcim25.dbf: ", 0), 0u) << messages[0];
+  store::areas().close_all();
+  auto t = open(company + "/jogcim25.dbf");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->reccount(), 3u);
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    ASSERT_EQ(t->go_to(r), dbf::Status::kOk);
+    EXPECT_FALSE(t->deleted()) << r;
+  }
 }
 
 TEST_F(Dialogue, TableWithoutSubjectSaysNotAvailable) {

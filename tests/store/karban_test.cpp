@@ -124,6 +124,37 @@ TEST_F(Karban, MissingEmployeeTableEndsTheProgramWithAMessage) {
   EXPECT_NE(messages.back().find("dolgoz25.dbf"), std::string::npos);
 }
 
+// A pack or an index build that fails is not passed over: as for a table
+// that will not open, the start ends with a message naming the table,
+// before anything goes on with it. A directory standing where the packed
+// copy or the new index is written makes the write fail.
+TEST_F(Karban, FailedPackOrIndexBuildEndsTheStartNamingTheTable) {
+  struct Case {
+    const char* in_the_way;
+    const char* table;
+  } cases[] = {
+      {"dolgoz25.pk$", "dolgoz25.dbf"},  // the packed copy of the employees
+      {"kiesok25.ntx", "kiesok25.dbf"},  // the absences' index
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.in_the_way);
+    messages.clear();
+    const std::string blocker = company + "/" + c.in_the_way;
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    EXPECT_THROW(store::KARBAN(false, false, true), QuitCalled);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(c.table), std::string::npos) << messages.back();
+    store::areas().close_all();
+    std::filesystem::remove(blocker);
+  }
+  // Out of the way, the same start goes through.
+  messages.clear();
+  store::KARBAN(false, false, true);
+  store::areas().close_all();
+  EXPECT_EQ(count(company + "/dolgoz25.dbf"), 2u);
+  EXPECT_TRUE(exists(company + "/kiesok25.ntx"));
+}
+
 TEST_F(Karban, InterruptedMigrationIsFinishedFromTheBackup) {
   // The state a crash between backup and rebuild leaves: only Xogcim25.
   std::filesystem::rename(common + "/jogcim25.dbf", common + "/xogcim25.dbf");

@@ -13,6 +13,7 @@
 
 #include "../store/store_fixture.h"
 #include "common/other_station.h"
+#include "common/writes_fail.h"
 #include "session_fixture.h"
 #include "store/access.h"
 #include "ui/form.h"
@@ -122,6 +123,47 @@ TEST_F(Bongesz, CtrlTDeletesExceptInTheIntraMonthPayments) {
     dbf::Table& t = *store::areas().find_alias(c.file);
     t.go_to(1);
     EXPECT_EQ(t.deleted(), c.deleted);
+  }
+}
+
+// A write that fails (the disk refuses it) is shown with the table's error,
+// and not as done: the deletion, the deletion with the pack of a table held
+// exclusively, and the in-place edit leave the record as it was.
+TEST_F(Bongesz, FailedWritesAreReportedNotShownAsDone) {
+  struct Case {
+    const char* file;
+    bool shared;
+    const char* keys;
+  } cases[] = {
+      {"kiesok25", true, "{Ctrl+T}i{Esc}"},  // deleted under the record lock
+      {"t1041", false, "{Ctrl+T}i{Esc}"},    // deleted and packed at once
+      {"kiesok25", true, "bs{Enter}{Esc}"},  // the absence code typed over
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.keys);
+    messages.clear();
+    store::areas().close_all();
+    const std::string path = company + "/" + c.file + ".dbf";
+    make(path, {{"KIESO", 'C', 2, 0}, {"SZEMSZAM", 'C', 9, 0}, {"HONAP", 'C', 2, 0}},
+         {{{"KIESO", Value::text("SZ")}, {"SZEMSZAM", Value::text("111")}}});
+    Session s(c.keys);
+    values();
+    store::areas().select(0);
+    std::string error;
+    ASSERT_EQ(store::areas().use(path, c.file, dbf::OpenOptions{c.shared, false}, &error), dbf::Status::kOk) << error;
+    {
+      test_common::WritesFail full_disk;
+      ASSERT_TRUE(full_disk.ok());
+      EXPECT_TRUE(store::BONGESZ(c.file));
+    }
+    ASSERT_EQ(messages.size(), 1u) << "the failure, once";
+    EXPECT_EQ(messages[0].rfind(std::string(c.file) + ".dbf: ", 0), 0u) << messages[0];
+    store::areas().close_all();
+    auto t = open(path);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->reccount(), 1u);
+    EXPECT_EQ(text(*t, 1, "KIESO"), "SZ");
+    EXPECT_FALSE(t->deleted());
   }
 }
 
