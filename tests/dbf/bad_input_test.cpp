@@ -21,9 +21,9 @@ class BadInputTest : public ScratchDir {
               Status::kOk);
     auto t = open_table(at("jo"));
     for (int i = 0; i < 3; ++i) {
-      t->append_blank();
-      t->put(0, Value::text("x" + std::to_string(i)));
-      t->put(2, Value::text("memo " + std::to_string(i)));
+      EXPECT_EQ(t->append_blank(), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(0, Value::text("x" + std::to_string(i))), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(2, Value::text("memo " + std::to_string(i))), Status::kOk) << t->last_error();
     }
     t.reset();
     return slurp(at("jo.dbf"));
@@ -103,7 +103,7 @@ TEST_F(BadInputTest, AGarbageDeletionFlagStopsTheReadAtThatRecord) {
 TEST_F(BadInputTest, MemoOutOfRangeOrMissing) {
   good();
   auto t = open_table(at("jo"));
-  t->go_to(2);
+  ASSERT_EQ(t->go_to(2), Status::kOk) << t->last_error();
   std::string raw(t->raw_record());
   t.reset();
   // Point record 2's memo at block 999999.
@@ -112,12 +112,12 @@ TEST_F(BadInputTest, MemoOutOfRangeOrMissing) {
   b.replace(rec2 + 19, 10, "    999999");
   spit(at("jo.dbf"), b);
   t = open_table(at("jo"));
-  t->go_to(2);
+  ASSERT_EQ(t->go_to(2), Status::kOk) << t->last_error();
   Value v;
   EXPECT_EQ(t->get(2, v), Status::kCorrupt);
   EXPECT_NE(t->last_error().find("jo.dbt"), std::string::npos) << t->last_error();
   EXPECT_NE(t->last_error().find("999999"), std::string::npos) << t->last_error();
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), Status::kOk) << t->last_error();
   EXPECT_EQ(t->get(2, v), Status::kOk);
   EXPECT_EQ(v.str, "memo 0");
   t.reset();
@@ -161,8 +161,8 @@ TEST_F(BadInputTest, IndexPagesOutsideTheFileStopMovesWithTheFileName) {
   ASSERT_EQ(Table::create(at("t"), {{"KOD", 'C', 8, 0, 0}}, &err), Status::kOk);
   auto t = open_table(at("t"));
   for (int i = 0; i < 3000; ++i) {
-    t->append_blank();
-    t->put(0, Value::text(std::to_string(i)));
+    ASSERT_EQ(t->append_blank(), Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(0, Value::text(std::to_string(i))), Status::kOk) << t->last_error();
   }
   ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk) << err;
   t.reset();

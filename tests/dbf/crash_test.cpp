@@ -36,12 +36,11 @@ std::string text_for(char kind, long id) { return std::string(1, kind) + std::to
   auto t = Table::open(dir + "/munka", {false, false}, &s, &err);
   if (!t || t->open_index(dir + "/id", &err) != Status::kOk || t->open_index(dir + "/szov", &err) != Status::kOk)
     _exit(2);
-  t->set_order(1);
-  t->go_bottom();
+  if (t->set_order(1) != Status::kOk || t->go_bottom() != Status::kOk) _exit(10);
   Value v;
-  t->get(0, v);
+  if (!t->eof() && t->get(0, v) != Status::kOk) _exit(11);
   long next = t->eof() ? 1 : static_cast<long>(v.num) + 1;
-  t->set_order(0);
+  if (t->set_order(0) != Status::kOk) _exit(12);
   std::mt19937 rng(seed);
   auto report = [&](char kind, long id) {
     std::string line = text_for(kind, id) + "\n";
@@ -52,18 +51,16 @@ std::string text_for(char kind, long id) { return std::string(1, kind) + std::to
     std::uint32_t count = t->reccount();
     if (op < 65 || count == 0) {
       if (t->append_blank() != Status::kOk) _exit(4);
-      t->put(0, Value::number(static_cast<double>(next)));
-      t->put(1, Value::text(text_for('A', next)));
+      if (t->put(0, Value::number(static_cast<double>(next))) != Status::kOk) _exit(13);
+      if (t->put(1, Value::text(text_for('A', next))) != Status::kOk) _exit(14);
       if (t->flush() != Status::kOk) _exit(5);
       report('A', next++);
     } else if (op < 89) {
-      t->go_to(1 + rng() % count);
-      t->get(0, v);
-      t->put(1, Value::text(text_for('R', static_cast<long>(v.num))));
+      if (t->go_to(1 + rng() % count) != Status::kOk || t->get(0, v) != Status::kOk) _exit(15);
+      if (t->put(1, Value::text(text_for('R', static_cast<long>(v.num)))) != Status::kOk) _exit(16);
       if (t->flush() != Status::kOk) _exit(6);
     } else if (op < 96) {
-      t->go_to(1 + rng() % count);
-      t->get(0, v);
+      if (t->go_to(1 + rng() % count) != Status::kOk || t->get(0, v) != Status::kOk) _exit(17);
       if (t->delete_record() != Status::kOk) _exit(7);
       report('D', static_cast<long>(v.num));
     } else if (op < 98) {
@@ -130,14 +127,15 @@ TEST_F(CrashTest, KilledWriterLosesNothingCommitted) {
     ASSERT_EQ(t->open_index(at("id"), &err), Status::kOk) << err;
     ASSERT_EQ(t->open_index(at("szov"), &err), Status::kOk) << err;
     rebuilt += t->index_was_rebuilt(0) + t->index_was_rebuilt(1);
-    t->set_order(0);
+    ASSERT_EQ(t->set_order(0), Status::kOk) << t->last_error();
     std::set<long> present;
     std::vector<std::pair<std::string, std::uint32_t>> want[2];
     Value v;
-    for (t->go_top(); !t->eof(); t->skip()) {
-      t->get(0, v);
+    ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+    while (!t->eof()) {
+      ASSERT_EQ(t->get(0, v), Status::kOk) << t->last_error();
       long id = static_cast<long>(v.num);
-      t->get(1, v);
+      ASSERT_EQ(t->get(1, v), Status::kOk) << t->last_error();
       std::string txt(xbase::rtrim(v.str));
       // A record appended but not yet filled in when the writer died stays
       // blank: the append itself was complete.
@@ -146,6 +144,7 @@ TEST_F(CrashTest, KilledWriterLosesNothingCommitted) {
       }
       present.insert(id);
       for (int ix = 0; ix < 2; ++ix) want[ix].emplace_back(t->current_key(ix), t->recno());
+      ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
     }
     for (long id : must_exist) ASSERT_TRUE(present.count(id)) << "record " << id << " lost after kill " << kill;
     for (int ix = 0; ix < 2; ++ix) {

@@ -53,10 +53,12 @@ class BindingTest : public ScratchDir {
     std::vector<std::pair<std::string, std::uint32_t>> rows;
     int order = t.order();
     ASSERT_EQ(t.set_order(0), Status::kOk);
-    for (t.go_top(); !t.eof(); t.skip()) {
+    ASSERT_EQ(t.go_top(), Status::kOk) << t.last_error();
+    while (!t.eof()) {
       Value v;
-      t.get(0, v);
+      ASSERT_EQ(t.get(0, v), Status::kOk) << t.last_error();
       rows.emplace_back(v.str, t.recno());
+      ASSERT_EQ(t.skip(), Status::kOk) << t.last_error();
     }
     ASSERT_EQ(t.set_order(order), Status::kOk);
     for (const auto& [kod, recno] : rows) {
@@ -245,7 +247,7 @@ TEST_F(BindingTest, AWriterKilledBetweenAppendAndFillLeavesADeletedBlankNotALive
     std::string e;
     auto t = Table::open(at("t"), OpenOptions{true, false}, &s, &e);
     if (!t || t->open_index(at("t"), &e) != Status::kOk || t->append_blank() != Status::kOk) _exit(1);
-    t->put(0, Value::text("FELIG"));
+    ASSERT_EQ(t->put(0, Value::text("FELIG")), Status::kOk) << t->last_error();
     _exit(0);  // killed before the record was written
   }
   int st = 0;
@@ -259,7 +261,11 @@ TEST_F(BindingTest, AWriterKilledBetweenAppendAndFillLeavesADeletedBlankNotALive
   EXPECT_TRUE(t->deleted());
   t->set_hide_deleted(true);
   std::vector<std::uint32_t> seen;
-  for (t->go_top(); !t->eof(); t->skip()) seen.push_back(t->recno());
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+  while (!t->eof()) {
+    seen.push_back(t->recno());
+    ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
+  }
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2}));
   // A record appended and filled in one go is live.
   ASSERT_NO_FATAL_FAILURE(add(*t, "K3"));

@@ -69,13 +69,15 @@ class ReadersTest : public ScratchDir {
     auto t = open_table(at("sajat"));
     for (const Row& r : kRows) {
       ASSERT_EQ(t->append_blank(), Status::kOk);
-      t->put(0, Value::text(r.id));
-      t->put(1, Value::text(xbase::utf8_to_cp852(r.nev)));
-      t->put(2, Value::number(r.ber, 2));
-      t->put(3, Value::day(r.y ? xbase::make_date(r.y, r.m, r.d) : 0));
-      t->put(4, Value::logical(r.aktiv));
-      t->put(5, Value::text(xbase::utf8_to_cp852(r.megj)));
-      if (r.deleted) t->delete_record();
+      ASSERT_EQ(t->put(0, Value::text(r.id)), Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(1, Value::text(xbase::utf8_to_cp852(r.nev))), Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(2, Value::number(r.ber, 2)), Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(3, Value::day(r.y ? xbase::make_date(r.y, r.m, r.d) : 0)), Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(4, Value::logical(r.aktiv)), Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(5, Value::text(xbase::utf8_to_cp852(r.megj))), Status::kOk) << t->last_error();
+      if (r.deleted) {
+        ASSERT_EQ(t->delete_record(), Status::kOk) << t->last_error();
+      }
       ASSERT_EQ(t->flush(), Status::kOk);
     }
     ASSERT_EQ(t->create_index(at("sajat"), "SZEMSZAM", "", false, {}, &err), Status::kOk) << err;
@@ -142,9 +144,9 @@ TEST_F(ReadersTest, PerlXbaseReadsOurTableAndSeeksThroughOurIndex) {
   for (int i = 0; i < 3000; ++i) {
     char kod[16];
     std::snprintf(kod, sizeof kod, "K%07d", (i * 7919) % 3000);
-    t->append_blank();
-    t->put(0, Value::text(kod));
-    t->put(1, Value::number(i + 1));
+    ASSERT_EQ(t->append_blank(), Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(0, Value::text(kod)), Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(1, Value::number(i + 1)), Status::kOk) << t->last_error();
   }
   t.reset();
   spit(at("seek.pl"),
@@ -200,29 +202,29 @@ TEST_F(ReadersTest, WeReadTablesTheyWrite) {
     ASSERT_TRUE(t) << name;
     ASSERT_EQ(t->reccount(), 2u) << name;
     Value v;
-    t->go_to(1);
+    ASSERT_EQ(t->go_to(1), Status::kOk) << t->last_error();
     EXPECT_FALSE(t->deleted());
-    t->get(0, v);
+    ASSERT_EQ(t->get(0, v), Status::kOk) << t->last_error();
     EXPECT_EQ(std::string(xbase::rtrim(v.str)), xbase::utf8_to_cp852("Árvíztűrő")) << name;
-    t->get(1, v);
+    ASSERT_EQ(t->get(1, v), Status::kOk) << t->last_error();
     EXPECT_DOUBLE_EQ(v.num, -12.5) << name;
-    t->get(2, v);
+    ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.date, xbase::make_date(2025, 3, 1)) << name;
-    t->get(3, v);
+    ASSERT_EQ(t->get(3, v), Status::kOk) << t->last_error();
     EXPECT_TRUE(v.log) << name;
-    t->get(4, v);
+    ASSERT_EQ(t->get(4, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.str, xbase::utf8_to_cp852(long_memo)) << name;
-    t->go_to(2);
+    ASSERT_EQ(t->go_to(2), Status::kOk) << t->last_error();
     EXPECT_TRUE(t->deleted()) << name;
-    t->get(0, v);
+    ASSERT_EQ(t->get(0, v), Status::kOk) << t->last_error();
     EXPECT_EQ(std::string(xbase::rtrim(v.str)), xbase::utf8_to_cp852("Béla")) << name;
-    t->get(2, v);
+    ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.date, 0) << name;
-    t->get(4, v);
+    ASSERT_EQ(t->get(4, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.str, "") << name;
     // And we can write to what they made.
     ASSERT_EQ(t->append_blank(), Status::kOk);
-    t->put(4, Value::text("tőlünk"));
+    ASSERT_EQ(t->put(4, Value::text("tőlünk")), Status::kOk) << t->last_error();
     ASSERT_EQ(t->flush(), Status::kOk);
   }
 }

@@ -49,13 +49,13 @@ TEST_F(SharingTest, OpensAndLocksExcludeEachOther) {
   EXPECT_EQ(a->reccount(), 2u);  // sees b's append
   EXPECT_EQ(b->lock_record(1), Status::kLocked);
   EXPECT_EQ(b->lock_file(), Status::kLocked);
-  b->go_to(1);
+  ASSERT_EQ(b->go_to(1), Status::kOk) << b->last_error();
   EXPECT_EQ(b->put(0, Value::number(5)), Status::kNotLocked);
   ASSERT_EQ(a->put(2, Value::text("egy")), Status::kOk);
   a->unlock_all();  // writes, then releases
   ASSERT_EQ(b->lock_record(1), Status::kOk);
   Value v;
-  b->get(2, v);
+  ASSERT_EQ(b->get(2, v), Status::kOk) << b->last_error();
   EXPECT_EQ(v.str.substr(0, 3), "egy");  // the lock re-read the record
   b->unlock_all();
   ASSERT_EQ(a->lock_file(), Status::kOk);
@@ -85,7 +85,7 @@ TEST_F(SharingTest, IndexChangesOfOthersAreSeenAndStuckLocksDoNotHang) {
   ASSERT_EQ(b->open_index(at("adat"), &err), Status::kOk) << err;
   for (const char* key : {"alma", "korte", "szilva"}) {
     ASSERT_EQ(b->append_blank(), Status::kOk);
-    b->put(2, Value::text(key));
+    ASSERT_EQ(b->put(2, Value::text(key)), Status::kOk) << b->last_error();
     b->unlock_all();
     // a has read the index before; it must see b's new key.
     ASSERT_EQ(a->seek(Value::text(key)), Status::kOk);
@@ -93,15 +93,18 @@ TEST_F(SharingTest, IndexChangesOfOthersAreSeenAndStuckLocksDoNotHang) {
     EXPECT_EQ(a->recno(), b->recno()) << key;
   }
   // b changes a key; a's walk in key order follows.
-  b->seek(Value::text("alma"));
+  ASSERT_EQ(b->seek(Value::text("alma")), Status::kOk) << b->last_error();
+  ASSERT_TRUE(b->found());
   ASSERT_EQ(b->lock_record(b->recno()), Status::kOk);
-  b->put(2, Value::text("zab"));
+  ASSERT_EQ(b->put(2, Value::text("zab")), Status::kOk) << b->last_error();
   b->unlock_all();
   std::vector<std::string> order;
   Value v;
-  for (a->go_top(); !a->eof(); a->skip()) {
-    a->get(2, v);
+  ASSERT_EQ(a->go_top(), Status::kOk) << a->last_error();
+  while (!a->eof()) {
+    ASSERT_EQ(a->get(2, v), Status::kOk) << a->last_error();
     order.push_back(std::string(xbase::rtrim(v.str)));
+    ASSERT_EQ(a->skip(), Status::kOk) << a->last_error();
   }
   EXPECT_EQ(order, (std::vector<std::string>{"korte", "szilva", "zab"}));
 
@@ -141,22 +144,23 @@ TEST_F(SharingTest, FourWritersLoseNothing) {
       for (int i = 1; i <= kAppends && rc == 0; ++i) {
         while ((s = t->append_blank()) == Status::kLocked) usleep(100);
         if (s != Status::kOk) rc = 3;
-        t->put(0, Value::number(w));
-        t->put(1, Value::number(i));
-        t->put(2, Value::text(data_of(w, i)));
-        t->put(3, Value::number(0));
-        t->put(4, Value::text(text_of(0)));
+        if (rc == 0 &&
+            (t->put(0, Value::number(w)) != Status::kOk || t->put(1, Value::number(i)) != Status::kOk ||
+             t->put(2, Value::text(data_of(w, i))) != Status::kOk || t->put(3, Value::number(0)) != Status::kOk ||
+             t->put(4, Value::text(text_of(0))) != Status::kOk))
+          rc = 7;
         if (t->flush() != Status::kOk) rc = 4;
         t->unlock_all();
         if (i % 4 == 0) {
           std::uint32_t n = 1 + rng() % t->reccount();
           if (t->go_to(n) != Status::kOk) rc = 5;
           while ((s = t->lock_record(n)) == Status::kLocked) usleep(100);
+          if (s != Status::kOk) rc = 8;
           Value v;
-          t->get(3, v);
+          if (t->get(3, v) != Status::kOk) rc = 9;
           int change = static_cast<int>(v.num) + 1;
-          t->put(3, Value::number(change));
-          t->put(4, Value::text(text_of(change)));
+          if (t->put(3, Value::number(change)) != Status::kOk || t->put(4, Value::text(text_of(change))) != Status::kOk)
+            rc = 10;
           if (t->flush() != Status::kOk) rc = 6;
           t->unlock_record(n);
         }
@@ -175,23 +179,25 @@ TEST_F(SharingTest, FourWritersLoseNothing) {
   ASSERT_EQ(t->open_index(at("kulcs"), &err), Status::kOk) << err;
   ASSERT_EQ(t->open_index(at("valt"), &err), Status::kOk) << err;
   ASSERT_EQ(t->reccount(), static_cast<std::uint32_t>(kWriters * kAppends));
-  t->set_order(0);
+  ASSERT_EQ(t->set_order(0), Status::kOk) << t->last_error();
   std::set<std::pair<int, int>> seen;
   Value v;
   std::vector<std::pair<std::string, std::uint32_t>> want[2];
-  for (t->go_top(); !t->eof(); t->skip()) {
-    t->get(0, v);
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+  while (!t->eof()) {
+    ASSERT_EQ(t->get(0, v), Status::kOk) << t->last_error();
     int w = static_cast<int>(v.num);
-    t->get(1, v);
+    ASSERT_EQ(t->get(1, v), Status::kOk) << t->last_error();
     int i = static_cast<int>(v.num);
-    t->get(2, v);
+    ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.str.substr(0, data_of(w, i).size()), data_of(w, i)) << t->recno();
-    t->get(3, v);
+    ASSERT_EQ(t->get(3, v), Status::kOk) << t->last_error();
     int change = static_cast<int>(v.num);
-    t->get(4, v);
+    ASSERT_EQ(t->get(4, v), Status::kOk) << t->last_error();
     EXPECT_EQ(v.str.substr(0, text_of(change).size() + 1), text_of(change) + " ") << t->recno();
     seen.insert({w, i});
     for (int ix = 0; ix < 2; ++ix) want[ix].emplace_back(t->current_key(ix), t->recno());
+    ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kWriters * kAppends));
   for (int ix = 0; ix < 2; ++ix) {

@@ -32,9 +32,9 @@ class IndexTest : public ScratchDir {
   }
   void add(Table& t, const std::string& kod, const std::string& nev, double osszeg) {
     ASSERT_EQ(t.append_blank(), Status::kOk) << t.last_error();
-    t.put(0, Value::text(kod));
-    t.put(1, Value::text(nev));
-    t.put(2, Value::number(osszeg, 2));
+    ASSERT_EQ(t.put(0, Value::text(kod)), Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(1, Value::text(nev)), Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(2, Value::number(osszeg, 2)), Status::kOk) << t.last_error();
     ASSERT_EQ(t.flush(), Status::kOk) << t.last_error();
   }
   // The index's entries as (key, recno), compared with what the table holds.
@@ -48,15 +48,29 @@ class IndexTest : public ScratchDir {
   static std::vector<std::pair<std::string, std::uint32_t>> expected(Table& t, int ix) {
     std::vector<std::pair<std::string, std::uint32_t>> out;
     int order = t.order();
-    t.set_order(0);
-    for (t.go_top(); !t.eof(); t.skip()) out.emplace_back(t.current_key(ix), t.recno());
+    EXPECT_EQ(t.set_order(0), Status::kOk) << t.last_error();
+    EXPECT_EQ(t.go_top(), Status::kOk) << t.last_error();
+    while (!t.eof()) {
+      out.emplace_back(t.current_key(ix), t.recno());
+      if (t.skip() != Status::kOk) {
+        ADD_FAILURE() << t.last_error();
+        break;
+      }
+    }
     std::sort(out.begin(), out.end());
-    t.set_order(order);
+    EXPECT_EQ(t.set_order(order), Status::kOk) << t.last_error();
     return out;
   }
   std::vector<std::uint32_t> walk(Table& t) {
     std::vector<std::uint32_t> out;
-    for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+    EXPECT_EQ(t.go_top(), Status::kOk) << t.last_error();
+    while (!t.eof()) {
+      out.push_back(t.recno());
+      if (t.skip() != Status::kOk) {
+        ADD_FAILURE() << t.last_error();
+        break;
+      }
+    }
     return out;
   }
 };
@@ -69,10 +83,16 @@ TEST_F(IndexTest, EveryOpenIndexFollowsAppendReplaceAndDelete) {
   std::mt19937 rng(7);
   for (int i = 0; i < 600; ++i) add(*t, std::to_string(rng() % 97), "n" + std::to_string(rng() % 13), rng() % 500);
   for (int i = 0; i < 300; ++i) {
-    t->go_to(1 + rng() % 600);
-    if (i % 3 == 0) t->put(0, Value::text(std::to_string(rng() % 97)));
-    if (i % 3 == 1) t->put(2, Value::number(rng() % 500 - 250.25, 2));
-    if (i % 3 == 2) t->delete_record();
+    ASSERT_EQ(t->go_to(1 + rng() % 600), Status::kOk) << t->last_error();
+    if (i % 3 == 0) {
+      ASSERT_EQ(t->put(0, Value::text(std::to_string(rng() % 97))), Status::kOk) << t->last_error();
+    }
+    if (i % 3 == 1) {
+      ASSERT_EQ(t->put(2, Value::number(rng() % 500 - 250.25, 2)), Status::kOk) << t->last_error();
+    }
+    if (i % 3 == 2) {
+      ASSERT_EQ(t->delete_record(), Status::kOk) << t->last_error();
+    }
     ASSERT_EQ(t->flush(), Status::kOk);
   }
   for (int ix = 0; ix < 2; ++ix) {
@@ -80,13 +100,17 @@ TEST_F(IndexTest, EveryOpenIndexFollowsAppendReplaceAndDelete) {
     EXPECT_TRUE(t->index(ix)->verify(&err)) << err;
   }
   // The controlling order drives skip; equal keys in record order.
-  t->set_order(1);
+  ASSERT_EQ(t->set_order(1), Status::kOk) << t->last_error();
   std::vector<std::pair<std::string, std::uint32_t>> seen;
-  for (t->go_top(); !t->eof(); t->skip()) seen.emplace_back(t->current_key(0), t->recno());
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+  while (!t->eof()) {
+    seen.emplace_back(t->current_key(0), t->recno());
+    ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
+  }
   EXPECT_EQ(seen, expected(*t, 0));
-  t->go_bottom();
+  ASSERT_EQ(t->go_bottom(), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), seen.back().second);
-  t->skip(-1);
+  ASSERT_EQ(t->skip(-1), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), seen[seen.size() - 2].second);
 }
 
@@ -116,21 +140,21 @@ TEST_F(IndexTest, SeekExactSoftAndByPrefix) {
     else
       EXPECT_EQ(t->recno(), c.recno) << c.key;
   }
-  t->seek(Value::text("B10"));
-  t->skip();
+  ASSERT_EQ(t->seek(Value::text("B10")), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), 4u);
   // Hidden deleted records are passed over by a seek.
-  t->go_to(1);
-  t->delete_record();
+  ASSERT_EQ(t->go_to(1), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->delete_record(), Status::kOk) << t->last_error();
   t->set_hide_deleted(true);
-  t->seek(Value::text("B10"));
+  ASSERT_EQ(t->seek(Value::text("B10")), Status::kOk) << t->last_error();
   EXPECT_TRUE(t->found());
   EXPECT_EQ(t->recno(), 4u);
   // Numeric keys.
   ASSERT_EQ(t->create_index(at("num"), "OSSZEG", "", false, {}, &err), Status::kOk) << err;
-  t->go_to(5);
-  t->put(2, Value::number(-12.5, 2));
-  t->seek(Value::number(-12.5));
+  ASSERT_EQ(t->go_to(5), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(2, Value::number(-12.5, 2)), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->seek(Value::number(-12.5)), Status::kOk) << t->last_error();
   EXPECT_TRUE(t->found());
   EXPECT_EQ(t->recno(), 5u);
 }
@@ -149,9 +173,9 @@ TEST_F(IndexTest, ForConditionUniqueAndProgress) {
   for (std::uint32_t r = 101; r <= 110; ++r) expect.push_back(r);
   EXPECT_EQ(walk(*t), expect);
   // A record that stops meeting the condition leaves the index.
-  t->go_to(101);
-  t->put(2, Value::number(5));
-  t->flush();
+  ASSERT_EQ(t->go_to(101), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(2, Value::number(5)), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->flush(), Status::kOk) << t->last_error();
   auto e = entries(*t->index(0));
   EXPECT_EQ(e.size(), 9u);
   // Opened again, the key and the condition come from the file.
@@ -261,15 +285,15 @@ TEST_F(IndexTest, PackZapAndReindexLeaveEveryIndexTrue) {
   ASSERT_EQ(t->create_index(at("kod"), "KOD", "", false, {}, &err), Status::kOk);
   ASSERT_EQ(t->create_index(at("nev"), "NEV+KOD", "OSSZEG > 10", false, {}, &err), Status::kOk);
   for (std::uint32_t n = 1; n <= 40; n += 3) {
-    t->go_to(n);
-    t->delete_record();
+    ASSERT_EQ(t->go_to(n), Status::kOk) << t->last_error();
+    ASSERT_EQ(t->delete_record(), Status::kOk) << t->last_error();
   }
   auto check = [&](const char* when) {
     for (int ix = 0; ix < 2; ++ix) {
       auto want = expected(*t, ix);
       if (ix == 1) {  // the condition
         std::erase_if(want, [&](const auto& e) {
-          t->go_to(e.second);
+          EXPECT_EQ(t->go_to(e.second), Status::kOk) << t->last_error();
           return t->get_number(2) <= 10;
         });
       }
@@ -284,7 +308,7 @@ TEST_F(IndexTest, PackZapAndReindexLeaveEveryIndexTrue) {
   ASSERT_EQ(t->zap(), Status::kOk);
   EXPECT_TRUE(entries(*t->index(0)).empty());
   EXPECT_TRUE(entries(*t->index(1)).empty());
-  t->go_top();
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
   EXPECT_TRUE(t->eof());
   add(*t, "Z", "z", 50);
   check("after an append to the zapped table");

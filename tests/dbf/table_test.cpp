@@ -26,18 +26,25 @@ class TableTest : public ScratchDir {
       EXPECT_EQ(t->append_blank(), Status::kOk);
       char id[16];
       std::snprintf(id, sizeof id, "%012d", i);
-      t->put(0, Value::text(id));
-      t->put(1, Value::text(std::string("Név "_852) + std::to_string(i)));
-      t->put(2, Value::number(i * 1000));
-      t->put(4, Value::day(xbase::make_date(2025, 1, i % 28 + 1)));
-      t->put(5, Value::logical(i % 2 == 0));
+      EXPECT_EQ(t->put(0, Value::text(id)), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(1, Value::text(std::string("Név "_852) + std::to_string(i))), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(2, Value::number(i * 1000)), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(4, Value::day(xbase::make_date(2025, 1, i % 28 + 1))), Status::kOk) << t->last_error();
+      EXPECT_EQ(t->put(5, Value::logical(i % 2 == 0)), Status::kOk) << t->last_error();
       EXPECT_EQ(t->flush(), Status::kOk);
     }
     return t;
   }
   std::vector<std::uint32_t> walk(Table& t) {
     std::vector<std::uint32_t> out;
-    for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+    EXPECT_EQ(t.go_top(), Status::kOk) << t.last_error();
+    while (!t.eof()) {
+      out.push_back(t.recno());
+      if (t.skip() != Status::kOk) {
+        ADD_FAILURE() << t.last_error();
+        break;
+      }
+    }
     return out;
   }
 };
@@ -81,25 +88,25 @@ TEST_F(TableTest, ValuesRoundTripThroughEveryFieldType) {
   t.reset();
   t = open_table(at("NEPEK"));
   Value v;
-  t->get(1, v);
+  ASSERT_EQ(t->get(1, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, std::string("Név 1"_852) + std::string(25, ' '));
-  t->get(2, v);
+  ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.num, 1000);
   EXPECT_EQ(v.width, 8);
-  t->get(3, v);
+  ASSERT_EQ(t->get(3, v), Status::kOk) << t->last_error();
   EXPECT_DOUBLE_EQ(v.num, -1.26);  // rounded half away to the field's decimals
   EXPECT_EQ(v.dec, 2);
-  t->get(4, v);
+  ASSERT_EQ(t->get(4, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.type, xbase::Type::Date);
   EXPECT_EQ(v.date, 0);
-  t->get(5, v);
+  ASSERT_EQ(t->get(5, v), Status::kOk) << t->last_error();
   EXPECT_FALSE(v.log);
-  t->get(6, v);
+  ASSERT_EQ(t->get(6, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.type, xbase::Type::Memo);
   EXPECT_EQ(v.str, memo);
   // A wrong type is refused and changes nothing.
   EXPECT_EQ(t->put(2, Value::text("12")), Status::kInvalid);
-  t->get(2, v);
+  ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.num, 1000);
 }
 
@@ -120,7 +127,7 @@ TEST_F(TableTest, NumbersThatDoNotFitAreStoredAsNines) {
     EXPECT_EQ(!t->clamped().empty(), c.clamped) << c.value;
     const Field& f = t->fields()[c.field];
     EXPECT_EQ(t->raw_record().substr(f.offset, f.len), c.stored) << c.value;
-    t->flush();
+    ASSERT_EQ(t->flush(), Status::kOk) << t->last_error();
   }
 }
 
@@ -132,21 +139,21 @@ TEST_F(TableTest, MoreThan255FieldsAndLongRecords) {
   auto t = open_table(at("szeles"));
   ASSERT_EQ(t->field_count(), 330);
   ASSERT_EQ(t->append_blank(), Status::kOk);
-  t->put(329, Value::number(42));
-  t->put(328, Value::text("utolsó"_852));
+  ASSERT_EQ(t->put(329, Value::number(42)), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(328, Value::text("utolsó"_852)), Status::kOk) << t->last_error();
   t.reset();
   t = open_table(at("szeles"));
   Value v;
-  t->get(t->field_index("F329"), v);
+  ASSERT_EQ(t->get(t->field_index("F329"), v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.num, 42);
-  t->get(328, v);
+  ASSERT_EQ(t->get(328, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, "utolsó    "_852);
 }
 
 TEST_F(TableTest, NavigationWithDeletedHiddenAndFilter) {
   auto t = people(10);
   for (std::uint32_t n : {1u, 4u, 10u}) {
-    t->go_to(n);
+    ASSERT_EQ(t->go_to(n), Status::kOk) << t->last_error();
     ASSERT_EQ(t->delete_record(), Status::kOk);
     EXPECT_TRUE(t->deleted());
   }
@@ -156,21 +163,21 @@ TEST_F(TableTest, NavigationWithDeletedHiddenAndFilter) {
   std::string err;
   ASSERT_EQ(t->set_filter("BER > 5000 .AND. AKTIV", &err), Status::kOk) << err;
   EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{6, 8}));
-  t->go_bottom();
+  ASSERT_EQ(t->go_bottom(), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), 8u);
-  t->skip(-1);
+  ASSERT_EQ(t->skip(-1), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), 6u);
-  t->skip(-1);  // before the first visible record
+  ASSERT_EQ(t->skip(-1), Status::kOk) << t->last_error();  // before the first visible record
   EXPECT_TRUE(t->bof());
   EXPECT_EQ(t->recno(), 6u);
-  t->go_bottom();
-  t->skip(1);
+  ASSERT_EQ(t->go_bottom(), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->skip(1), Status::kOk) << t->last_error();
   EXPECT_TRUE(t->eof());
   EXPECT_EQ(t->recno(), 11u);
-  t->skip(-1);
+  ASSERT_EQ(t->skip(-1), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), 8u);
   // go_to ignores the filter; recall brings a record back.
-  t->go_to(4);
+  ASSERT_EQ(t->go_to(4), Status::kOk) << t->last_error();
   EXPECT_EQ(t->recno(), 4u);
   ASSERT_EQ(t->recall(), Status::kOk);
   ASSERT_EQ(t->set_filter("", &err), Status::kOk);
@@ -193,9 +200,9 @@ TEST_F(TableTest, LocateAndContinue) {
   EXPECT_TRUE(t->eof());
   EXPECT_FALSE(t->found());
   // WHILE starts at the current record and stops the search.
-  t->go_to(3);
+  ASSERT_EQ(t->go_to(3), Status::kOk) << t->last_error();
   EXPECT_EQ(t->locate("BER = 12000", "BER < 10000", &err), Status::kNotFound);
-  t->go_to(3);
+  ASSERT_EQ(t->go_to(3), Status::kOk) << t->last_error();
   EXPECT_EQ(t->locate("BER = 7000", "BER < 10000", &err), Status::kOk);
   EXPECT_EQ(t->recno(), 7u);
 }
@@ -203,8 +210,8 @@ TEST_F(TableTest, LocateAndContinue) {
 TEST_F(TableTest, ZapAndPackRewriteTheFile) {
   auto t = people(6);
   for (std::uint32_t n : {2u, 3u, 6u}) {
-    t->go_to(n);
-    t->delete_record();
+    ASSERT_EQ(t->go_to(n), Status::kOk) << t->last_error();
+    ASSERT_EQ(t->delete_record(), Status::kOk) << t->last_error();
   }
   std::uint64_t calls = 0;
   ASSERT_EQ(t->pack([&](std::uint64_t, std::uint64_t) { ++calls; }), Status::kOk) << t->last_error();
@@ -212,9 +219,11 @@ TEST_F(TableTest, ZapAndPackRewriteTheFile) {
   EXPECT_EQ(t->reccount(), 3u);
   Value v;
   std::vector<double> bers;
-  for (t->go_top(); !t->eof(); t->skip()) {
-    t->get(2, v);
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+  while (!t->eof()) {
+    ASSERT_EQ(t->get(2, v), Status::kOk) << t->last_error();
     bers.push_back(v.num);
+    ASSERT_EQ(t->skip(), Status::kOk) << t->last_error();
   }
   EXPECT_EQ(bers, (std::vector<double>{1000, 4000, 5000}));
   t.reset();

@@ -28,23 +28,28 @@ class TransferTest : public ScratchDir {
       bool aktiv;
     } rows[] = {{"3", "Cecília", 300, true}, {"1", "Ábel", 123456789, false}, {"2", "Béla \"B\"", 200, true}};
     for (const auto& r : rows) {
-      src->append_blank();
-      src->put(0, Value::text(r.id));
-      src->put(1, Value::text(xbase::utf8_to_cp852(r.nev)));
-      src->put(2, Value::number(r.ber > 99999999 ? 99999999 : r.ber));
-      src->put(4, Value::day(xbase::make_date(2025, 3, 1)));
-      src->put(5, Value::logical(r.aktiv));
-      src->put(6, Value::text("memo " + std::string(r.id)));
-      src->flush();
+      ASSERT_EQ(src->append_blank(), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(0, Value::text(r.id)), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(1, Value::text(xbase::utf8_to_cp852(r.nev))), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(2, Value::number(r.ber > 99999999 ? 99999999 : r.ber)), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(4, Value::day(xbase::make_date(2025, 3, 1))), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(5, Value::logical(r.aktiv)), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->put(6, Value::text("memo " + std::string(r.id))), Status::kOk) << src->last_error();
+      ASSERT_EQ(src->flush(), Status::kOk) << src->last_error();
     }
     ASSERT_EQ(src->create_index(at("forras"), "SZEMSZAM", "", false, {}, &err), Status::kOk);
   }
   std::vector<std::string> column(Table& t, int field) {
     std::vector<std::string> out;
     Value v;
-    for (t.go_top(); !t.eof(); t.skip()) {
-      t.get(field, v);
+    EXPECT_EQ(t.go_top(), Status::kOk) << t.last_error();
+    while (!t.eof()) {
+      EXPECT_EQ(t.get(field, v), Status::kOk) << t.last_error();
       out.push_back(v.type == xbase::Type::Num ? std::to_string(static_cast<long>(v.num)) : std::string(xbase::rtrim(v.str)));
+      if (t.skip() != Status::kOk) {
+        ADD_FAILURE() << t.last_error();
+        break;
+      }
     }
     return out;
   }
@@ -73,11 +78,11 @@ TEST_F(TransferTest, CopyToInIndexOrderWithForAndWhile) {
   auto t = open_table(at("cel"));
   EXPECT_EQ(column(*t, 0), (std::vector<std::string>{"2", "3"}));  // index order
   Value v;
-  t->go_top();
-  t->get(6, v);
+  ASSERT_EQ(t->go_top(), Status::kOk) << t->last_error();
+  ASSERT_EQ(t->get(6, v), Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, "memo 2");
   // WHILE starts at the current record.
-  src->seek(Value::text("2"));
+  ASSERT_EQ(src->seek(Value::text("2")), Status::kOk) << src->last_error();
   opt = {};
   opt.while_condition = "SZEMSZAM < '3'";
   opt.fields = {"SZEMSZAM"};
@@ -119,7 +124,7 @@ TEST_F(TransferTest, SdfAndDelimitedText) {
   TransferOptions opt;
   opt.fields = {"SZEMSZAM", "NEV", "BER", "BELEP", "AKTIV", "MEGJ"};
   TransferResult r;
-  src->set_order(0);
+  ASSERT_EQ(src->set_order(0), Status::kOk) << src->last_error();
   ASSERT_EQ(export_text(*src, at("ki.txt"), TextFormat::kDelimited, opt, &r, &err), Status::kOk) << err;
   EXPECT_EQ(slurp(at("ki.txt")),
             std::string("\"3\",\"Cec") + "\xA1" + "lia\",300,20250301,T\r\n" + "\"1\",\"" + "\xB5" +

@@ -24,17 +24,17 @@ class WorkAreasTest : public ScratchDir {
     auto r = open_table(at("rendsz25"));
     const char* ids[] = {"111", "222", "333"};
     for (int i = 0; i < 3; ++i) {
-      d->append_blank();
-      d->put(0, Value::text(ids[i]));
-      d->put(1, Value::text(std::string("Dolgozo ") + ids[i]));
-      d->flush();
+      ASSERT_EQ(d->append_blank(), Status::kOk) << d->last_error();
+      ASSERT_EQ(d->put(0, Value::text(ids[i])), Status::kOk) << d->last_error();
+      ASSERT_EQ(d->put(1, Value::text(std::string("Dolgozo ") + ids[i])), Status::kOk) << d->last_error();
+      ASSERT_EQ(d->flush(), Status::kOk) << d->last_error();
     }
     // rendsz holds 333 and 111 only.
     for (const char* id : {"333", "111"}) {
-      r->append_blank();
-      r->put(0, Value::text(id));
-      r->put(1, Value::number(id[0] == '3' ? 300000 : 100000));
-      r->flush();
+      ASSERT_EQ(r->append_blank(), Status::kOk) << r->last_error();
+      ASSERT_EQ(r->put(0, Value::text(id)), Status::kOk) << r->last_error();
+      ASSERT_EQ(r->put(1, Value::number(id[0] == '3' ? 300000 : 100000)), Status::kOk) << r->last_error();
+      ASSERT_EQ(r->flush(), Status::kOk) << r->last_error();
     }
     ASSERT_EQ(r->create_index(at("rendsz25"), "SZEMSZAM", "", false, {}, &err), Status::kOk);
   }
@@ -60,24 +60,26 @@ TEST_F(WorkAreasTest, AliasesRelationsAndArrowFields) {
   ASSERT_TRUE(expr) << err;
   std::vector<std::string> seen;
   Table* d = w.table();
-  for (d->go_top(); !d->eof(); d->skip()) {
+  ASSERT_EQ(d->go_top(), Status::kOk) << d->last_error();
+  while (!d->eof()) {
     seen.push_back(expr->eval().str);
     EXPECT_EQ(w.table(2)->eof(), seen.size() == 2);
+    ASSERT_EQ(d->skip(), Status::kOk) << d->last_error();
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Dolgozo 111:  100000", "Dolgozo 222:       0",
                                             "Dolgozo 333:  300000"}));
   // A relation follows skip backwards and go_to as well.
-  d->go_to(3);
+  ASSERT_EQ(d->go_to(3), Status::kOk) << d->last_error();
   Value v;
-  w.table(2)->get(1, v);
+  ASSERT_EQ(w.table(2)->get(1, v), Status::kOk) << w.table(2)->last_error();
   EXPECT_EQ(v.num, 300000);
 
   // Closing another area keeps the relation; closing the child ends it.
   w.select(3);
   ASSERT_EQ(w.use(at("dolgoz25"), "masik", {}, &err), Status::kOk) << err;
   w.close(3);
-  d->go_to(1);
-  w.table(2)->get(1, v);
+  ASSERT_EQ(d->go_to(1), Status::kOk) << d->last_error();
+  ASSERT_EQ(w.table(2)->get(1, v), Status::kOk) << w.table(2)->last_error();
   EXPECT_EQ(v.num, 100000);
   w.close(2);
   EXPECT_EQ(d->go_to(3), Status::kOk);
@@ -96,7 +98,7 @@ TEST_F(WorkAreasTest, TableFunctionsReadTheCurrentArea) {
   w.select(3);
   ASSERT_EQ(w.use(at("dolgoz25"), "", {}, &err), Status::kOk) << err;
   EXPECT_EQ(w.table()->alias, "dolgoz25");
-  w.table()->go_to(2);
+  ASSERT_EQ(w.table()->go_to(2), Status::kOk) << w.table()->last_error();
   EXPECT_EQ(w.table()->delete_record(), Status::kNotLocked);  // shared: a change needs the lock
   ASSERT_EQ(w.table()->lock_record(2), Status::kOk);
   ASSERT_EQ(w.table()->delete_record(), Status::kOk);
@@ -107,7 +109,11 @@ TEST_F(WorkAreasTest, TableFunctionsReadTheCurrentArea) {
   EXPECT_EQ(e->eval().str, " 2 3D 3");
   w.set_hide_deleted(true);
   std::vector<std::uint32_t> seen;
-  for (w.table()->go_top(); !w.table()->eof(); w.table()->skip()) seen.push_back(w.table()->recno());
+  ASSERT_EQ(w.table()->go_top(), Status::kOk) << w.table()->last_error();
+  while (!w.table()->eof()) {
+    seen.push_back(w.table()->recno());
+    ASSERT_EQ(w.table()->skip(), Status::kOk) << w.table()->last_error();
+  }
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3}));
   w.close();
   EXPECT_EQ(w.table(), nullptr);
