@@ -54,22 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string err;
   auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &s, &err);
   if (!t) return 0;
+  // On damaged input any of these may fail: the statuses are ignored, only a
+  // crash or a hang counts.
   xbase::Value v;
   int n = 0;
-  for (t->go_top(); !t->eof() && n < 200; t->skip(), ++n)
-    for (int i = 0; i < t->field_count(); ++i) t->get(i, v);
+  for ((void)t->go_top(); !t->eof() && n < 200; (void)t->skip(), ++n)
+    for (int i = 0; i < t->field_count(); ++i) (void)t->get(i, v);
   if (t->set_filter("DELETED() .OR. RECNO() > 1", &err) == dbf::Status::kOk) {
-    t->go_bottom();
-    t->skip(-2);
+    (void)t->go_bottom();
+    (void)t->skip(-2);
   }
   if (t->append_blank() == dbf::Status::kOk && t->field_count() > 0) {
-    t->put(0, xbase::Value::text("x"));
-    t->put(0, xbase::Value::number(12345.678));
-    t->flush();
+    (void)t->put(0, xbase::Value::text("x"));
+    (void)t->put(0, xbase::Value::number(12345.678));
+    (void)t->flush();
   }
-  t->go_to(1);
-  t->delete_record();
+  (void)t->go_to(1);
+  (void)t->delete_record();
   // Packing syncs its new file to disk: only for some inputs.
-  if (size % 4 == 0 && t->reccount() < 500) t->pack();
+  if (size % 4 == 0 && t->reccount() < 500) (void)t->pack();
   return 0;
 }

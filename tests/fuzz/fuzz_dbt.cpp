@@ -2,6 +2,7 @@
 // and adding one must end with text or a clear error, never a crash or a
 // hang.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,20 @@ const std::string& scratch() {
     std::string d = (scratch_root() / ("fuzz-dbt-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
     std::atexit([] { std::filesystem::remove_all(scratch()); });
+    // The table every input is tried with: without it there is nothing to fuzz.
     std::string err;
-    dbf::Table::create(d + "/m", {{"N", 'N', 3, 0, 0}, {"MEGJ", 'M', 10, 0, 0}}, &err);
+    auto need = [&err](bool ok) {
+      if (ok) return;
+      std::fprintf(stderr, "fuzz_dbt: cannot make the table: %s\n", err.c_str());
+      std::abort();
+    };
+    need(dbf::Table::create(d + "/m", {{"N", 'N', 3, 0, 0}, {"MEGJ", 'M', 10, 0, 0}}, &err) == dbf::Status::kOk);
     dbf::Status s;
     auto t = dbf::Table::open(d + "/m", {false, false}, &s, &err);
+    need(t != nullptr);
     for (int i = 0; i < 5; ++i) {
-      t->append_blank();
-      t->put(0, xbase::Value::number(i));
+      need(t->append_blank() == dbf::Status::kOk);
+      need(t->put(0, xbase::Value::number(i)) == dbf::Status::kOk);
     }
     t.reset();
     // Memo fields pointing at the first blocks, and one far beyond any file.
@@ -70,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto t = dbf::Table::open(dir + "/m", {false, false}, &s, &err);
   if (!t) return 0;
   xbase::Value v;
-  for (t->go_top(); !t->eof(); t->skip()) t->get(1, v);
+  // The memo file is damaged input: any of these may fail, the statuses are
+  // ignored, only a crash or a hang counts.
+  for ((void)t->go_top(); !t->eof(); (void)t->skip()) (void)t->get(1, v);
   if (t->append_blank() == dbf::Status::kOk) {
-    t->put(1, xbase::Value::text(std::string(600, 'm')));
-    t->flush();
-    t->get(1, v);
+    (void)t->put(1, xbase::Value::text(std::string(600, 'm')));
+    (void)t->flush();
+    (void)t->get(1, v);
   }
   return 0;
 }
