@@ -75,7 +75,7 @@ TEST_F(Pages, APayTitleCodeThatExistsIsRefusedOnlyOnEntry) {
       std::filesystem::remove(common + "/jogcim25.ntx");
       pay_titles(indexed);
       if (c.record != 0) {
-        jogcim().go_to(c.record);
+        ASSERT_EQ(jogcim().go_to(c.record), dbf::Status::kOk) << jogcim().last_error();
         store::BEOLV(jogcim());
       }
       const std::uint32_t at = jogcim().recno();
@@ -108,7 +108,7 @@ TEST_F(Pages, TheCalculationMethodMustSuitTheKindOfTitle) {
     codes::TOMBOK();
     return_rows();
     pay_titles();
-    jogcim().go_to(1);
+    ASSERT_EQ(jogcim().go_to(1), dbf::Status::kOk) << jogcim().last_error();
     store::BEOLV(jogcim());
     // A whole percentage supplement, valid but for its method.
     const std::pair<const char*, const char*> values[] = {
@@ -206,7 +206,7 @@ TEST_F(Pages, EmptyKeyRefusedUnlessOptional) {
   keys("");
   pay_titles();
   dbf::Table& t = jogcim();
-  t.go_to(2);
+  ASSERT_EQ(t.go_to(2), dbf::Status::kOk) << t.last_error();
   EXPECT_FALSE(codes::IDXJO(t, "JOGCIM", "   ", false, store::Mode::Entry, 0));
   EXPECT_TRUE(codes::IDXJO(t, "JOGCIM", "   ", true, store::Mode::Entry, 0));
   EXPECT_TRUE(codes::IDXJO(t, "JOGCIM", "300", false, store::Mode::Entry, 0));

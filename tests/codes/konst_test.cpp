@@ -35,11 +35,11 @@ class Konst : public ::testing::Test {
     ASSERT_TRUE(store::NETUSE(root + "/konst25", "konst", true, 1));
     dbf::Table& t = *store::current_table();
     ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-    t.put(t.field_index("VASARN"), Value::number(50));
-    t.put(t.field_index("TBKH"), Value::text("N"));
-    t.commit();
+    ASSERT_EQ(t.put(t.field_index("VASARN"), Value::number(50)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("TBKH"), Value::text("N")), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
     t.unlock_all();
-    t.go_top();
+    ASSERT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
     codes::read_constants(t);
   }
   void TearDown() override {
@@ -48,7 +48,7 @@ class Konst : public ::testing::Test {
   }
   double stored(const char* field) {
     dbf::Table& t = *store::current_table();
-    t.go_top();
+    EXPECT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
     return t.get_number(t.field_index(field));
   }
 

@@ -54,10 +54,10 @@ class Loaders : public ::testing::Test {
     auto t = dbf::Table::open(path + ".dbf", dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     for (const Row& r : rows) {
-      t->append_blank();
-      for (const auto& [f, v] : r) t->put(t->field_index(f), v);
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+      for (const auto& [f, v] : r) ASSERT_EQ(t->put(t->field_index(f), v), dbf::Status::kOk) << t->last_error();
     }
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   std::string text(const char* name) { return xbase::Memvars::global().get(name).str; }
 

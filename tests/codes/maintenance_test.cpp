@@ -223,9 +223,9 @@ TEST_F(MonthTables, NetworkModeDeletesWithoutPacking) {
   auto t = open(company + "/telrep25.dbf");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->reccount(), 2u);
-  t->go_to(2);
+  ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
   EXPECT_TRUE(t->deleted());
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
   EXPECT_FALSE(t->deleted());
 }
 

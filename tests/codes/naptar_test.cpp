@@ -38,13 +38,14 @@ TEST(Naptarbe, ShowsTheYearAndSavesMemlno) {
     auto t = dbf::Table::open(root + "/naptar25.dbf", dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     for (int i = 1; i <= 12; ++i) {
-      t->append_blank();
-      t->put(t->field_index("HONEV"), Value::text(i == 1 ? "Január"_852 : "Hónap"_852));
-      t->put(t->field_index("HAVINAP"), Value::number(21));
-      t->put(t->field_index("FIZUNN"), Value::number(i == 1 ? 1 : 0));
-      t->put(t->field_index("N01"), Value::text(i == 1 ? "F" : "L"));
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HONEV"), Value::text(i == 1 ? "Január"_852 : "Hónap"_852)), dbf::Status::kOk)
+          << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HAVINAP"), Value::number(21)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("FIZUNN"), Value::number(i == 1 ? 1 : 0)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("N01"), Value::text(i == 1 ? "F" : "L")), dbf::Status::kOk) << t->last_error();
     }
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   term::HeadlessBackend dev;
   dev.add_keys(term::parse_key_script("i{Enter}").keys);

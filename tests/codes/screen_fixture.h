@@ -39,9 +39,9 @@ class Screens : public store_test::Company {
     xbase::Memvars::global().set(name, xbase::Value::text(text));
   }
   std::string field(dbf::Table& t, std::uint32_t rec, const char* name) {
-    t.go_to(rec);
+    EXPECT_EQ(t.go_to(rec), dbf::Status::kOk) << t.last_error();
     xbase::Value v;
-    t.get(t.field_index(name), v);
+    EXPECT_EQ(t.get(t.field_index(name), v), dbf::Status::kOk) << t.last_error();
     return v.str;
   }
   std::unique_ptr<Session> session;

@@ -147,7 +147,7 @@ class Note : public Subforms {
     store::areas().select(1);
     EXPECT_TRUE(store::NETUSE(company + "/dolgoz25", "dolgozo", true, 1));
     dbf::Table& t = *store::areas().table(1);
-    t.go_to(rec);
+    EXPECT_EQ(t.go_to(rec), dbf::Status::kOk) << t.last_error();
     return t;
   }
   std::string note(std::uint32_t rec) {

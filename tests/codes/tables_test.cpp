@@ -51,15 +51,19 @@ class Tables : public ::testing::Test {
     auto t = dbf::Table::open(path + ".dbf", dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     for (int m = 1; m <= 12; ++m) {
-      t->append_blank();
-      t->put(t->field_index("OSSZNAP"), Value::number(m == 2 ? 28 : 30 + (m % 2)));
-      t->put(t->field_index("HAVINAP"), Value::number(20 + m % 3));
-      t->put(t->field_index("FIZUNN"), Value::number(m == 3 ? 1 : 0));
-      if (m == 3)
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("OSSZNAP"), Value::number(m == 2 ? 28 : 30 + (m % 2))), dbf::Status::kOk)
+          << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HAVINAP"), Value::number(20 + m % 3)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("FIZUNN"), Value::number(m == 3 ? 1 : 0)), dbf::Status::kOk) << t->last_error();
+      if (m == 3) {
         for (int d : march_holidays)
-          t->put(t->field_index((d < 10 ? "N0" : "N") + std::to_string(d)), Value::text("F"));
+          ASSERT_EQ(t->put(t->field_index((d < 10 ? "N0" : "N") + std::to_string(d)), Value::text("F")),
+                    dbf::Status::kOk)
+              << t->last_error();
+      }
     }
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   std::string text(const char* name) { return xbase::Memvars::global().get(name).str; }
 
