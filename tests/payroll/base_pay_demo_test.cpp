@@ -51,17 +51,19 @@ class DemoBasePay : public ::testing::Test {
       std::string error;
       auto konst = dbf::Table::open(store::file_in(company, "konst25.dbf"), dbf::OpenOptions{true, true}, &st, &error);
       ASSERT_TRUE(konst) << error;
-      konst->go_top();
+      ASSERT_EQ(konst->go_top(), dbf::Status::kOk) << konst->last_error();
       codes::read_constants(*konst);
     }
     dbf::WorkAreas& wa = store::areas();
     wa.select(0);
     ASSERT_TRUE(store::NETUSE(store::file_in(company, "dolgoz25.dbf"), "dolgozo", false, 1));
     dbf::Table& d = *wa.table();
-    for (d.go_top(); !d.eof(); d.skip(1)) {
+    ASSERT_EQ(d.go_top(), dbf::Status::kOk) << d.last_error();
+    while (!d.eof()) {
       Value v;
-      d.get(d.field_index("SZEMSZAM"), v);
+      ASSERT_EQ(d.get(d.field_index("SZEMSZAM"), v), dbf::Status::kOk) << d.last_error();
       if (xbase::alltrim(v.str) == "17805121004") break;
+      ASSERT_EQ(d.skip(1), dbf::Status::kOk) << d.last_error();
     }
     ASSERT_FALSE(d.eof());
     wa.select(0);

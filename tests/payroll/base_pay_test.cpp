@@ -90,7 +90,7 @@ class BasePay : public store_test::Company {
     remake(company, "dolgoz25.dbf", {row});
     store::areas().select(0);  // a free work area for each table
     ASSERT_TRUE(store::NETUSE(company + "/dolgoz25.dbf", "dolgozo", false, 1));
-    store::areas().table()->go_top();
+    ASSERT_EQ(store::areas().table()->go_top(), dbf::Status::kOk) << store::areas().table()->last_error();
     store::areas().select(0);
     ASSERT_TRUE(store::NETUSE(company + "/rendsz25.dbf", "rendsz", false, 1));
     dbf::Table& r = *store::areas().table();
@@ -99,7 +99,7 @@ class BasePay : public store_test::Company {
     xbase::Memvars& m = xbase::Memvars::global();
     Value szem;
     dbf::Table& d = *store::areas().table(store::areas().area_of("dolgozo"));
-    d.get(d.field_index("SZEMSZAM"), szem);
+    ASSERT_EQ(d.get(d.field_index("SZEMSZAM"), szem), dbf::Status::kOk) << d.last_error();
     m.set("XSZEMSZAM", szem);
     // The supplement amounts are working values beside the record's fields:
     // not declared until something files one.
@@ -473,7 +473,7 @@ class AbsenceFeeSupplements : public BasePay {
     dbf::Table& r = *store::areas().table(store::areas().area_of("rendsz"));
     ASSERT_EQ(r.create_index(company + "/rendsz25.ntx", "SZEMSZAM", "", false, {}, &error), dbf::Status::kOk)
         << error;
-    r.go_to(1);
+    ASSERT_EQ(r.go_to(1), dbf::Status::kOk) << r.last_error();
     ASSERT_TRUE(payroll::TAVDIJSZAM());
     EXPECT_EQ(r.recno(), 1u);  // the monthly table is where it was
   }
@@ -842,8 +842,12 @@ TEST_F(BasePay, PerformanceWageSplitOverCostCentres) {
     auto t = open(company + "/leorak25.dbf");
     ASSERT_TRUE(t);
     double own = -1;
-    for (t->go_top(); !t->eof(); t->skip(1))
-      if (text(*t, "BKTGH").rfind("K01", 0) == 0 && text(*t, "HONAP") == "03") own = t->get_number(t->field_index("TFT"));
+    ASSERT_EQ(t->go_top(), dbf::Status::kOk) << t->last_error();
+    while (!t->eof()) {
+      if (text(*t, "BKTGH").rfind("K01", 0) == 0 && text(*t, "HONAP") == "03")
+        own = t->get_number(t->field_index("TFT"));
+      ASSERT_EQ(t->skip(1), dbf::Status::kOk) << t->last_error();
+    }
     EXPECT_DOUBLE_EQ(own, c.own_row);
   }
   xbase::Memvars::global().set("CKTGOSZT", Value::logical(false));

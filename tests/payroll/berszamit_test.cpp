@@ -99,7 +99,7 @@ class Berszamit : public store_test::Company {
     for (const auto& c : changes) r.push_back(c);
     make(company, "dolgoz25.dbf", {r});
     open_as(company + "/dolgoz25.dbf", "dolgozo");
-    store::areas().table()->go_top();
+    ASSERT_EQ(store::areas().table()->go_top(), dbf::Status::kOk) << store::areas().table()->last_error();
     set("SZEMSZAM", T("100000000001"));
     set("ADOSZAM", T("8000000001"));
     set("AH", T(" "));
@@ -645,7 +645,7 @@ TEST_F(Ellenor, ReportsEachInconsistencyOnce) {
   // the February record got the employee's working-time kind
   auto t = open(company + "/rendsz25.dbf");
   ASSERT_TRUE(t);
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(text(*t, "FMIDO"), "T");
 }
 

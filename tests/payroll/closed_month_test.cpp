@@ -34,10 +34,12 @@ class ClosedMonth : public ::testing::Test {
   void add(const char* honap, bool closed, bool deleted = false) {
     dbf::Table& t = *store::areas().find_alias("rendsz");
     ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-    t.put(t.field_index("SZEMSZAM"), xbase::Value::text("17805121004"));
-    t.put(t.field_index("HONAP"), xbase::Value::text(honap));
-    t.put(t.field_index("HOZAR"), xbase::Value::logical(closed));
-    if (deleted) t.delete_record();
+    ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), xbase::Value::text("17805121004")), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("HONAP"), xbase::Value::text(honap)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("HOZAR"), xbase::Value::logical(closed)), dbf::Status::kOk) << t.last_error();
+    if (deleted) {
+      ASSERT_EQ(t.delete_record(), dbf::Status::kOk) << t.last_error();
+    }
     ASSERT_EQ(t.commit(), dbf::Status::kOk);
   }
   std::string dir;
@@ -59,7 +61,7 @@ TEST_F(ClosedMonth, TablePositionIsKept) {
   add("01", false);
   add("02", true);
   dbf::Table& t = *store::areas().find_alias("rendsz");
-  t.go_to(1);
+  ASSERT_EQ(t.go_to(1), dbf::Status::kOk) << t.last_error();
   EXPECT_TRUE(payroll::month_has_closed_record("02"));
   EXPECT_EQ(t.recno(), 1u);
 }

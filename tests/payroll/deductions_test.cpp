@@ -191,7 +191,7 @@ class Berszlevon : public store_test::Company {
     std::string error;
     wa.select(1);
     ASSERT_EQ(wa.use(company + "/dolgoz25", "dolgozo", dbf::OpenOptions{false, false}, &error), dbf::Status::kOk) << error;
-    wa.table()->go_top();
+    ASSERT_EQ(wa.table()->go_top(), dbf::Status::kOk) << wa.table()->last_error();
     wa.select(2);
     ASSERT_EQ(wa.use(company + "/rendsz25", "rendsz", dbf::OpenOptions{true, false}, &error), dbf::Status::kOk) << error;
     store::PUBI(*wa.table());
@@ -215,7 +215,7 @@ class Berszlevon : public store_test::Company {
   void employee(const std::string& field, const xbase::Value& v) {
     dbf::Table* t = store::areas().find_alias("dolgozo");
     ASSERT_EQ(t->put(t->field_index(field), v), dbf::Status::kOk);
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
 };
 

@@ -111,13 +111,13 @@ class EntryScreenDemo : public ::testing::Test {
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       if (t.deleted()) continue;
       xbase::Value who, month;
-      t.get(t.field_index("SZEMSZAM"), who);
-      t.get(t.field_index("HONAP"), month);
+      EXPECT_EQ(t.get(t.field_index("SZEMSZAM"), who), dbf::Status::kOk) << t.last_error();
+      EXPECT_EQ(t.get(t.field_index("HONAP"), month), dbf::Status::kOk) << t.last_error();
       if (xbase::alltrim(who.str) != employee || month.str != "03") continue;
       std::map<std::string, std::string> row;
       for (const std::string& f : fields) {
         xbase::Value v;
-        t.get(t.field_index(f), v);
+        EXPECT_EQ(t.get(t.field_index(f), v), dbf::Status::kOk) << t.last_error();
         row[f] = v.type == xbase::Type::Num ? xbase::str(v.num, 12, 0)
                  : v.type == xbase::Type::Date ? (v.date == 0 ? "" : std::to_string(v.date))
                                                 : v.str;
@@ -210,11 +210,11 @@ TEST_F(EntryScreenDemo, SickDaysBeyondTheYearsEntitlementWarnOnThePage) {
     bool found = false;
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       xbase::Value who;
-      t.get(t.field_index("SZEMSZAM"), who);
+      ASSERT_EQ(t.get(t.field_index("SZEMSZAM"), who), dbf::Status::kOk) << t.last_error();
       if ((found = xbase::alltrim(who.str) == kEmployee)) break;
     }
     const bool written = found && store::write_locked([&](dbf::Table& d) {
-      d.put(d.field_index("EVBSZ"), xbase::Value::number(yearly));
+      EXPECT_EQ(d.put(d.field_index("EVBSZ"), xbase::Value::number(yearly)), dbf::Status::kOk) << d.last_error();
     });
     wa.select(area);
     ASSERT_TRUE(written);
@@ -252,10 +252,11 @@ TEST_F(EntryScreenDemo, AClosedMonthsRecordWarnsBeforeItIsShown) {
   const int area = wa.current();
   wa.select("rendsz");
   ASSERT_TRUE(store::append_locked([](dbf::Table& t) {
-    t.put(t.field_index("SZEMSZAM"), xbase::Value::text(xbase::padr(kEmployee, 12)));
-    t.put(t.field_index("HONAP"), xbase::Value::text("03"));
-    t.put(t.field_index("AH"), xbase::Value::text(" "));
-    t.put(t.field_index("HOZAR"), xbase::Value::logical(true));
+    ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), xbase::Value::text(xbase::padr(kEmployee, 12))), dbf::Status::kOk)
+        << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("HONAP"), xbase::Value::text("03")), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("AH"), xbase::Value::text(" ")), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("HOZAR"), xbase::Value::logical(true)), dbf::Status::kOk) << t.last_error();
   }));
   wa.select(area);
   run(kChoose + "{Enter}{Wait}{PgDn}V{Esc}");
@@ -324,9 +325,9 @@ TEST_F(EntryScreenDemo, CostCentreWindowKeepsTheHoursOfAnHourlyWageTogether) {
   for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
     if (t.deleted()) continue;
     xbase::Value who, ora, pct;
-    t.get(t.field_index("SZEMSZAM"), who);
-    t.get(t.field_index("ORA"), ora);
-    t.get(t.field_index("TSZAZ"), pct);
+    ASSERT_EQ(t.get(t.field_index("SZEMSZAM"), who), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.get(t.field_index("ORA"), ora), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.get(t.field_index("TSZAZ"), pct), dbf::Status::kOk) << t.last_error();
     found.push_back(std::string(xbase::alltrim(who.str)) + " " + xbase::str(ora.num, 6, 1) + " " +
                     xbase::str(pct.num, 6, 2));
   }

@@ -136,22 +136,25 @@ class MonthlyEntry : public ::testing::Test {
     }
     const std::uint32_t keep = t->recno();
     const int order = t->order();
-    t->set_order(0);
+    EXPECT_EQ(t->set_order(0), dbf::Status::kOk) << t->last_error();
     for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
       if (t->deleted()) continue;
       Value who, mo;
-      t->get(t->field_index("SZEMSZAM"), who);
+      EXPECT_EQ(t->get(t->field_index("SZEMSZAM"), who), dbf::Status::kOk) << t->last_error();
       if (xbase::alltrim(who.str) != szemszam) continue;
       if (!ho.empty()) {
-        t->get(t->field_index("HONAP"), mo);
+        EXPECT_EQ(t->get(t->field_index("HONAP"), mo), dbf::Status::kOk) << t->last_error();
         if (mo.str != ho) continue;
       }
       std::map<std::string, Value> row;
-      for (const std::string& f : fields) t->get(t->field_index(f), row[f]);
+      for (const std::string& f : fields)
+        EXPECT_EQ(t->get(t->field_index(f), row[f]), dbf::Status::kOk) << t->last_error();
       out.push_back(row);
     }
-    t->set_order(order);
-    if (keep != 0) t->go_to(keep);
+    EXPECT_EQ(t->set_order(order), dbf::Status::kOk) << t->last_error();
+    if (keep != 0) {
+      EXPECT_EQ(t->go_to(keep), dbf::Status::kOk) << t->last_error();
+    }
     return out;
   }
   std::string employee_field(const std::string& szemszam, const std::string& field) {
@@ -163,12 +166,12 @@ class MonthlyEntry : public ::testing::Test {
     const int keep = wa.current();
     wa.select("kiesok");
     ASSERT_TRUE(store::append_locked([&](dbf::Table& t) {
-      t.put(t.field_index("SZEMSZAM"), Value::text(szemszam));
-      t.put(t.field_index("HONAP"), Value::text(ho));
-      t.put(t.field_index("AH"), Value::text(" "));
-      t.put(t.field_index("KIESO"), Value::text(why));
-      t.put(t.field_index("KIESK"), Value::text(from));
-      t.put(t.field_index("KIESV"), Value::text(to));
+      ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), Value::text(szemszam)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("HONAP"), Value::text(ho)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("AH"), Value::text(" ")), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("KIESO"), Value::text(why)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("KIESK"), Value::text(from)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("KIESV"), Value::text(to)), dbf::Status::kOk) << t.last_error();
     }));
     wa.select(keep);
   }
@@ -203,8 +206,10 @@ class MonthlyEntry : public ::testing::Test {
       std::string error;
       for (const std::string& i : t.indexes)
         ASSERT_EQ(wa.table()->open_index(store::file_in(company, i + ".ntx"), &error), dbf::Status::kOk) << error;
-      wa.table()->set_order(t.indexes.size());
-      if (at != 0) wa.table()->go_to(at);
+      ASSERT_EQ(wa.table()->set_order(t.indexes.size()), dbf::Status::kOk) << wa.table()->last_error();
+      if (at != 0) {
+        ASSERT_EQ(wa.table()->go_to(at), dbf::Status::kOk) << wa.table()->last_error();
+      }
     }
     wa.select("dolgozo");
   }
@@ -269,9 +274,10 @@ TEST_F(MonthlyEntry, AllowancesAndPeriodFlagsOfTheMonth) {
     ASSERT_TRUE(h) << error;
     ASSERT_EQ(h->open_index(store::file_in(company, "hozott25.ntx"), &error), dbf::Status::kOk) << error;
     ASSERT_EQ(h->append_blank(), dbf::Status::kOk);
-    h->put(h->field_index("SZEMSZAM"), Value::text("26810101772"));
-    h->put(h->field_index("H000"), Value::day(xbase::make_date(2025, 3, 10)));
-    h->put(h->field_index("H610B"), Value::number(96900));
+    ASSERT_EQ(h->put(h->field_index("SZEMSZAM"), Value::text("26810101772")), dbf::Status::kOk) << h->last_error();
+    ASSERT_EQ(h->put(h->field_index("H000"), Value::day(xbase::make_date(2025, 3, 10))), dbf::Status::kOk)
+        << h->last_error();
+    ASSERT_EQ(h->put(h->field_index("H610B"), Value::number(96900)), dbf::Status::kOk) << h->last_error();
     ASSERT_EQ(h->commit(), dbf::Status::kOk);
   }
   open("26810101772");
@@ -291,17 +297,17 @@ TEST_F(MonthlyEntry, HealthBenefitsOfTheMonthFromTheLastBenefitRecord) {
     ASSERT_EQ(t->open_index(store::file_in(company, "tb25.ntx"), &error), dbf::Status::kOk) << error;
     const auto add = [&](const char* ho, double sick1, const char* cause2, double sick2, double tbmod) {
       ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
-      t->put(t->field_index("SZEMSZAM"), Value::text(kPlain));
-      t->put(t->field_index("HONAP"), Value::text(ho));
-      t->put(t->field_index("TAPOK1"), Value::text("1"));
-      t->put(t->field_index("TAPPENZ13"), Value::number(sick1));
-      t->put(t->field_index("TAPOK2"), Value::text(cause2));
-      t->put(t->field_index("TAPPENZ23"), Value::number(sick2));
-      t->put(t->field_index("TBMOD"), Value::number(tbmod));
-      t->put(t->field_index("TGYS"), Value::number(1000));
-      t->put(t->field_index("TGYSK"), Value::number(500));
-      t->put(t->field_index("GYED"), Value::number(2000));
-      t->put(t->field_index("GYEDK2"), Value::number(100));
+      ASSERT_EQ(t->put(t->field_index("SZEMSZAM"), Value::text(kPlain)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HONAP"), Value::text(ho)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TAPOK1"), Value::text("1")), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TAPPENZ13"), Value::number(sick1)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TAPOK2"), Value::text(cause2)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TAPPENZ23"), Value::number(sick2)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TBMOD"), Value::number(tbmod)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TGYS"), Value::number(1000)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("TGYSK"), Value::number(500)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("GYED"), Value::number(2000)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("GYEDK2"), Value::number(100)), dbf::Status::kOk) << t->last_error();
       ASSERT_EQ(t->commit(), dbf::Status::kOk);
     };
     add("03", 99999, " ", 0, 0);   // an earlier record of the month: not taken
@@ -317,7 +323,9 @@ TEST_F(MonthlyEntry, HealthBenefitsOfTheMonthFromTheLastBenefitRecord) {
   EXPECT_EQ(x("TAPP13"), 11000);
   // Passive entitlement: the modification undivided.
   employee(kPlain);
-  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("APJ"), Value::text("2")); }));
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
+    EXPECT_EQ(t.put(t.field_index("APJ"), Value::text("2")), dbf::Status::kOk) << t.last_error();
+  }));
   open(kPlain);
   EXPECT_EQ(x("TAPP13"), 3001);
 }
@@ -336,7 +344,9 @@ TEST_F(MonthlyEntry, OtherKindsGetNoDayProposals) {
 TEST_F(MonthlyEntry, TimeFrameEmployeeWithoutScheduleEntersTheDays) {
   xbase::Memvars::global().set("IKRS", Value::logical(true));
   employee(kOneChild);
-  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("IK"), Value::text("03")); }));
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
+    EXPECT_EQ(t.put(t.field_index("IK"), Value::text("03")), dbf::Status::kOk) << t.last_error();
+  }));
   messages.clear();
   open(kOneChild);
   EXPECT_EQ(messages, std::vector<std::string>{std::string("Nincs időkeret beosztás rögzítve!"_852)});
@@ -348,7 +358,9 @@ TEST_F(MonthlyEntry, TimeFrameEmployeeWithoutScheduleEntersTheDays) {
 TEST_F(MonthlyEntry, TimeFrameEmployeeGetsTheScheduledHoursInDays) {
   xbase::Memvars::global().set("IKRS", Value::logical(true));
   employee(kOneChild);
-  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("IK"), Value::text("03")); }));
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
+    EXPECT_EQ(t.put(t.field_index("IK"), Value::text("03")), dbf::Status::kOk) << t.last_error();
+  }));
   {
     // The March schedule: 20 days of 8 hours and one of 4, rest days and a
     // day outside the frame; its start-time record ("IK") holds hours too,
@@ -360,15 +372,15 @@ TEST_F(MonthlyEntry, TimeFrameEmployeeGetsTheScheduledHoursInDays) {
     ASSERT_EQ(k->open_index(store::file_in(company, "idok25.ntx"), &error), dbf::Status::kOk) << error;
     for (const char* it : {"IB", "IK"}) {
       ASSERT_EQ(k->append_blank(), dbf::Status::kOk);
-      k->put(k->field_index("SZEMSZAM"), Value::text(kOneChild));
-      k->put(k->field_index("IKEV"), Value::text("2025"));
-      k->put(k->field_index("IKHO"), Value::text("03"));
-      k->put(k->field_index("IT"), Value::text(it));
+      ASSERT_EQ(k->put(k->field_index("SZEMSZAM"), Value::text(kOneChild)), dbf::Status::kOk) << k->last_error();
+      ASSERT_EQ(k->put(k->field_index("IKEV"), Value::text("2025")), dbf::Status::kOk) << k->last_error();
+      ASSERT_EQ(k->put(k->field_index("IKHO"), Value::text("03")), dbf::Status::kOk) << k->last_error();
+      ASSERT_EQ(k->put(k->field_index("IT"), Value::text(it)), dbf::Status::kOk) << k->last_error();
       for (int day = 1; day <= 31; ++day) {
         char f[4];
         std::snprintf(f, sizeof f, "N%02d", day);
         const char* e = std::string_view(it) == "IK" ? " 6" : day <= 20 ? " 8" : day == 21 ? " 4" : day == 31 ? " -" : " P";
-        k->put(k->field_index(f), Value::text(e));
+        ASSERT_EQ(k->put(k->field_index(f), Value::text(e)), dbf::Status::kOk) << k->last_error();
       }
       ASSERT_EQ(k->commit(), dbf::Status::kOk);
     }
@@ -507,9 +519,9 @@ TEST_F(MonthlyEntry, InstalmentIsCappedAtTheRemainingDebt) {
   employee(kPensionFund);
   dbf::Table& d = *store::areas().find_alias("dolgozo");
   ASSERT_TRUE(store::write_locked([&](dbf::Table& t) {
-    t.put(t.field_index("LEVHAVI1"), Value::number(20000));
-    t.put(t.field_index("LEVKEZD1"), Value::number(100000));
-    t.put(t.field_index("LEVJEL1"), Value::number(15000));
+    ASSERT_EQ(t.put(t.field_index("LEVHAVI1"), Value::number(20000)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("LEVKEZD1"), Value::number(100000)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("LEVJEL1"), Value::number(15000)), dbf::Status::kOk) << t.last_error();
   }));
   (void)d;
   open(kPensionFund);
@@ -646,7 +658,9 @@ TEST_F(MonthlyEntry, LeaveAndSickLeaveOfEarlierMonthsAgainstTheYear) {
   // 27 days of leave a year, 15 days of sick leave; January took 20 and
   // 14 of them.
   employee(kOneChild);
-  ASSERT_TRUE(store::write_locked([](dbf::Table& t) { t.put(t.field_index("EVBSZ"), Value::number(15)); }));
+  ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
+    EXPECT_EQ(t.put(t.field_index("EVBSZ"), Value::number(15)), dbf::Status::kOk) << t.last_error();
+  }));
   month("01");
   payroll::OpenedRecord rec = open(kOneChild);
   put("SZABAD", 20);
@@ -722,7 +736,7 @@ TEST_F(MonthlyEntry, CostCentreRowsFollowTheHoursAndTheShares) {
     auto t = dbf::Table::open(store::file_in(company, "leorak25.dbf"), dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->go_top(), dbf::Status::kOk);
-    t->put(t->field_index("TSZAZ"), Value::number(90));
+    ASSERT_EQ(t->put(t->field_index("TSZAZ"), Value::number(90)), dbf::Status::kOk) << t->last_error();
     ASSERT_EQ(t->commit(), dbf::Status::kOk);
   }
   EXPECT_FALSE(payroll::cost_centre_check(payroll::CostMode::kPercent));
@@ -750,8 +764,8 @@ TEST_F(MonthlyEntry, MissingDailyHoursAndDeductionAboveTheNet) {
   // No daily working time: the calculation says so and goes on.
   employee(kPensionFund);
   ASSERT_TRUE(store::write_locked([](dbf::Table& t) {
-    t.put(t.field_index("MIDO"), Value::number(0));
-    t.put(t.field_index("LEVHAVI1"), Value::number(900000));
+    ASSERT_EQ(t.put(t.field_index("MIDO"), Value::number(0)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("LEVHAVI1"), Value::number(900000)), dbf::Status::kOk) << t.last_error();
   }));
   payroll::OpenedRecord rec = open(kPensionFund);
   messages.clear();
@@ -812,10 +826,10 @@ TEST_F(MonthlyEntry, RecordMadeMeanwhileElsewhereIsOpenedInstead) {
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->open_index(store::file_in(company, "rendsz25.ntx"), &error), dbf::Status::kOk) << error;
     ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
-    t->put(t->field_index("SZEMSZAM"), Value::text(kPlain));
-    t->put(t->field_index("HONAP"), Value::text("03"));
-    t->put(t->field_index("AH"), Value::text(" "));
-    t->put(t->field_index("BREND"), Value::number(123456));
+    ASSERT_EQ(t->put(t->field_index("SZEMSZAM"), Value::text(kPlain)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("HONAP"), Value::text("03")), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("AH"), Value::text(" ")), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("BREND"), Value::number(123456)), dbf::Status::kOk) << t->last_error();
     ASSERT_EQ(t->commit(), dbf::Status::kOk);
     t->unlock_all();
   }
@@ -861,10 +875,10 @@ TEST_F(MonthlyEntry, OwnAcceptsKeepTheTaxNumberIndexOthersRebuildIt) {
   const auto scan = [&](const std::string& adoszam) {
     std::vector<std::uint32_t> found;
     for (std::uint32_t n = 1; n <= r.reccount(); ++n) {
-      r.go_to(n);
+      EXPECT_EQ(r.go_to(n), dbf::Status::kOk) << r.last_error();
       if (xbase::alltrim(payroll::emp_text("ADOSZAM")).empty()) {}
       Value v;
-      r.get(r.field_index("ADOSZAM"), v);
+      EXPECT_EQ(r.get(r.field_index("ADOSZAM"), v), dbf::Status::kOk) << r.last_error();
       if (xbase::alltrim(v.str) == adoszam) found.push_back(n);
     }
     return found;
@@ -888,7 +902,7 @@ TEST_F(MonthlyEntry, OwnAcceptsKeepTheTaxNumberIndexOthersRebuildIt) {
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->go_to(1), dbf::Status::kOk);
     ASSERT_EQ(t->lock_record(1), dbf::Status::kOk);
-    t->put(t->field_index("ADOSZAM"), Value::text("8434052113"));
+    ASSERT_EQ(t->put(t->field_index("ADOSZAM"), Value::text("8434052113")), dbf::Status::kOk) << t->last_error();
     ASSERT_EQ(t->commit(), dbf::Status::kOk);
     t->unlock_all();
   }
