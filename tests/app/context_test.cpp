@@ -62,12 +62,12 @@ TEST(RunContext, CompanyValuesFromTheRegister) {
   dbf::Status st;
   auto t = dbf::Table::open(dir + "/berceg", dbf::OpenOptions{false, false}, &st, &error);
   ASSERT_TRUE(t);
-  t->append_blank();
-  t->put(t->field_index("CEGNEV"), xbase::Value::text("Minta Kft."));
-  t->put(t->field_index("KONYVTAR"), xbase::Value::text("DEMO"));
-  t->put(t->field_index("CCW"), xbase::Value::text("MK"));
-  t->put(t->field_index("ADAZON"), xbase::Value::text("  12345  "));
-  t->put(t->field_index("FEJ"), xbase::Value::logical(true));
+  ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(t->field_index("CEGNEV"), xbase::Value::text("Minta Kft.")), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(t->field_index("KONYVTAR"), xbase::Value::text("DEMO")), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(t->field_index("CCW"), xbase::Value::text("MK")), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(t->field_index("ADAZON"), xbase::Value::text("  12345  ")), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->put(t->field_index("FEJ"), xbase::Value::logical(true)), dbf::Status::kOk) << t->last_error();
   app::set_company_values(*t);
   EXPECT_EQ(mv("CN"), "Minta Kft.");
   EXPECT_EQ(mv("CKONYVTAR"), "DEMO");
@@ -122,11 +122,11 @@ TEST(StartScreen, UnclosedMonthsAreListedAndTheHighestProposed) {
     ASSERT_TRUE(t);
     const std::pair<const char*, bool> rows[] = {{"02", true}, {"03", false}, {"04", false}, {"03", true}};
     for (const auto& [month, closed] : rows) {
-      t->append_blank();
-      t->put(t->field_index("HONAP"), xbase::Value::text(month));
-      t->put(t->field_index("HOZAR"), xbase::Value::logical(closed));
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HONAP"), xbase::Value::text(month)), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(t->field_index("HOZAR"), xbase::Value::logical(closed)), dbf::Status::kOk) << t->last_error();
     }
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   const app::MonthProposal p = app::propose_month(dir + "/rendsz25.dbf");
   EXPECT_EQ(p.month, "04");

@@ -175,12 +175,12 @@ TEST_F(Start, WholeRunToTheMenuAndOut) {
   auto log = dbf::Table::open(year + "/log.dbf", dbf::OpenOptions{true, true}, &st, &error);
   ASSERT_TRUE(log);
   ASSERT_EQ(log->reccount(), 1u);
-  log->go_to(1);
+  ASSERT_EQ(log->go_to(1), dbf::Status::kOk) << log->last_error();
   xbase::Value user, sdate, edate, etime;
-  log->get(log->field_index("USER"), user);
-  log->get(log->field_index("SDATE"), sdate);
-  log->get(log->field_index("EDATE"), edate);
-  log->get(log->field_index("ETIME"), etime);
+  ASSERT_EQ(log->get(log->field_index("USER"), user), dbf::Status::kOk) << log->last_error();
+  ASSERT_EQ(log->get(log->field_index("SDATE"), sdate), dbf::Status::kOk) << log->last_error();
+  ASSERT_EQ(log->get(log->field_index("EDATE"), edate), dbf::Status::kOk) << log->last_error();
+  ASSERT_EQ(log->get(log->field_index("ETIME"), etime), dbf::Status::kOk) << log->last_error();
   EXPECT_EQ(xbase::rtrim(user.str), "Teszt El");
   EXPECT_NE(sdate.date, 0);
   EXPECT_NE(edate.date, 0);

@@ -23,9 +23,9 @@ inline void put_row(const std::string& path, const std::vector<std::pair<std::st
   std::string error;
   auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, &error);
   if (!t) throw std::runtime_error(error);
-  t->append_blank();
-  for (const auto& [f, v] : row) t->put(t->field_index(f), v);
-  t->commit();
+  ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+  for (const auto& [f, v] : row) ASSERT_EQ(t->put(t->field_index(f), v), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
 }
 
 inline void make_suite(const std::string& root, const SuiteOptions& o = {}) {
@@ -34,23 +34,28 @@ inline void make_suite(const std::string& root, const SuiteOptions& o = {}) {
   fs::create_directories(year);
   std::string error;
   auto C = [](const char* n, int len) { return dbf::Field{n, 'C', len, 0, 0}; };
-  dbf::Table::create(
-      orvanek + "/param",
-      {C("US", 2), C("AZON", 20), C("NYPORT", 1), C("NYVEZER", 1), C("SZIN", 1), C("KIEMEL", 1), C("SZINSZ", 1)},
-      &error);
+  ASSERT_EQ(dbf::Table::create(orvanek + "/param",
+                               {C("US", 2), C("AZON", 20), C("NYPORT", 1), C("NYVEZER", 1), C("SZIN", 1),
+                                C("KIEMEL", 1), C("SZINSZ", 1)},
+                               &error),
+            dbf::Status::kOk)
+      << error;
   put_row(orvanek + "/param", {{"US", xbase::Value::text("01")},
                                {"AZON", xbase::Value::text(o.azon)},
                                {"NYPORT", xbase::Value::text(o.printer_port)},
                                {"SZIN", xbase::Value::text("S")}});
-  dbf::Table::create(orvanek + "/prgok", {C("PRGNEV", 8), C("U01", 1), C("UEV", 2), C("UVERZIO", 8)}, &error);
+  ASSERT_EQ(dbf::Table::create(orvanek + "/prgok", {C("PRGNEV", 8), C("U01", 1), C("UEV", 2), C("UVERZIO", 8)}, &error),
+            dbf::Status::kOk)
+      << error;
   put_row(orvanek + "/prgok", {{"PRGNEV", xbase::Value::text("BER")}, {"U01", xbase::Value::text("2")}});
-  store::create_table(common + "/berceg", &error);
+  ASSERT_EQ(store::create_table(common + "/berceg", &error), dbf::Status::kOk) << error;
   put_row(common + "/berceg", {{"CEGNEV", xbase::Value::text("Minta Kft.")},
                                {"KONYVTAR", xbase::Value::text(o.konyvtar)},
                                {"CCW", xbase::Value::text("MK")}});
-  for (const char* t : {"naptar25", "jogcim25", "levkod25"}) store::create_table(common + "/" + t, &error);
+  for (const char* t : {"naptar25", "jogcim25", "levkod25"})
+    ASSERT_EQ(store::create_table(common + "/" + t, &error), dbf::Status::kOk) << error;
   for (const char* t : {"log", "dolgoz25", "rendsz25", "eseti25", "konst25", "bktgh25", "hozott25"})
-    store::create_table(year + "/" + t, &error);
+    ASSERT_EQ(store::create_table(year + "/" + t, &error), dbf::Status::kOk) << error;
   put_row(year + "/konst25", {{"TBKH", xbase::Value::text("N")}});
 }
 
