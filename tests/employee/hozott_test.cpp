@@ -114,14 +114,14 @@ TEST_F(Hozott, EarlierMonthsSumOnlyThePersonsMonthsBeforeTheGivenOne) {
   } rows[] = {{"1", "01", 2, 16, 1, 3}, {"1", "02", 3, 24, 0, 2}, {"1", "03", 5, 40, 2, 9}, {"2", "01", 7, 56, 4, 1}};
   for (const auto& r : rows) {
     ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
-    t->put(t->field_index("SZEMSZAM"), Value::text(r.sz));
-    t->put(t->field_index("HONAP"), Value::text(r.ho));
-    t->put(t->field_index("SZABAD"), Value::number(r.szabad));
-    t->put(t->field_index("SZABOR"), Value::number(r.szabor));
-    t->put(t->field_index("BSZ"), Value::number(r.bsz));
-    t->put(t->field_index("TUL1"), Value::number(r.tul1));
+    ASSERT_EQ(t->put(t->field_index("SZEMSZAM"), Value::text(r.sz)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("HONAP"), Value::text(r.ho)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("SZABAD"), Value::number(r.szabad)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("SZABOR"), Value::number(r.szabor)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("BSZ"), Value::number(r.bsz)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->put(t->field_index("TUL1"), Value::number(r.tul1)), dbf::Status::kOk) << t->last_error();
   }
-  t->commit();
+  ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   const employee::EarlierMonths e = employee::earlier_months(*t, "1", "03");
   EXPECT_EQ(e.leave_days, 5);
   EXPECT_EQ(e.leave_hours, 40);

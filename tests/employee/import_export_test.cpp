@@ -66,11 +66,11 @@ class EmployeesCsv : public ::testing::Test {
   static std::vector<std::vector<std::string>> records(dbf::Table& t) {
     std::vector<std::vector<std::string>> out;
     for (std::uint32_t n = 1; n <= t.reccount(); ++n) {
-      t.go_to(n);
+      EXPECT_EQ(t.go_to(n), dbf::Status::kOk) << t.last_error();
       std::vector<std::string> rec;
       for (int i = 0; i < t.field_count(); ++i) {
         xbase::Value v;
-        t.get(i, v);
+        EXPECT_EQ(t.get(i, v), dbf::Status::kOk) << t.last_error();
         rec.push_back(t.fields()[static_cast<std::size_t>(i)].name + "=" + xbase::display(v));
       }
       out.push_back(rec);
@@ -85,16 +85,27 @@ class EmployeesCsv : public ::testing::Test {
     if (!t || t->open_index(dir + "/dolg125.ntx", &error) != dbf::Status::kOk ||
         t->open_index(dir + "/dolg225.ntx", &error) != dbf::Status::kOk)
       return false;
-    t->set_order(2);
-    t->seek(xbase::Value::text(szemszam));
+    if (t->set_order(2) != dbf::Status::kOk || t->seek(xbase::Value::text(szemszam)) != dbf::Status::kOk) {
+      ADD_FAILURE() << t->last_error();
+      return false;
+    }
     if (!t->found()) return false;
     const std::uint32_t by_number = t->recno();
-    t->set_order(1);
-    t->go_top();
-    for (; !t->eof(); t->skip(1)) {
+    if (t->set_order(1) != dbf::Status::kOk || t->go_top() != dbf::Status::kOk) {
+      ADD_FAILURE() << t->last_error();
+      return false;
+    }
+    for (; !t->eof();) {
       xbase::Value v;
-      t->get(t->field_index("NEV"), v);
+      if (t->get(t->field_index("NEV"), v) != dbf::Status::kOk) {
+        ADD_FAILURE() << t->last_error();
+        return false;
+      }
       if (v.str.rfind(name, 0) == 0) return t->recno() == by_number;
+      if (t->skip(1) != dbf::Status::kOk) {
+        ADD_FAILURE() << t->last_error();
+        return false;
+      }
     }
     return false;
   }
@@ -152,15 +163,15 @@ TEST_F(EmployeesCsv, OneBadTaxNumberWritesNothingUnlessWarningsAreAccepted) {
   EXPECT_NE(r.out.find("1 new"), std::string::npos) << r.out;
   auto t = open_employees(year_dir());
   ASSERT_EQ(t->reccount(), 31u);
-  t->go_to(31);
+  ASSERT_EQ(t->go_to(31), dbf::Status::kOk) << t->last_error();
   xbase::Value v;
-  t->get(t->field_index("NEV"), v);
+  ASSERT_EQ(t->get(t->field_index("NEV"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.str.substr(0, 11), "Teszt Elek ");  // composed from the names
-  t->get(t->field_index("FVISZ"), v);
+  ASSERT_EQ(t->get(t->field_index("FVISZ"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, "20 ");  // the default of the legal relation
-  t->get(t->field_index("AMKDAT"), v);
+  ASSERT_EQ(t->get(t->field_index("AMKDAT"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, "100101");
-  t->get(t->field_index("MEGJEGYZES"), v);
+  ASSERT_EQ(t->get(t->field_index("MEGJEGYZES"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.str, "els\x8b sor, \"id\x82zet\"\nm\xa0sodik sor");  // code page 852
   t.reset();  // a local company's tables are opened exclusively by the import
   EXPECT_TRUE(found_through_indexes(year_dir(), "17001011234", "Teszt Elek"));
@@ -233,11 +244,11 @@ TEST_F(EmployeesCsv, RefusedFilesNameTheLineAndTheField) {
   r = employees("import '" + write("rename.csv", "SZEMSZAM,UTONEV\r\n17001011234,Ervin\r\n") + "' --update");
   EXPECT_EQ(r.status, 0) << r.out;
   auto t = open_employees(year_dir());
-  t->go_to(31);
+  ASSERT_EQ(t->go_to(31), dbf::Status::kOk) << t->last_error();
   xbase::Value v;
-  t->get(t->field_index("NEV"), v);
+  ASSERT_EQ(t->get(t->field_index("NEV"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.str.substr(0, 12), "Teszt Ervin ");
-  t->get(t->field_index("HAVIBER"), v);
+  ASSERT_EQ(t->get(t->field_index("HAVIBER"), v), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(v.num, 500000);
 }
 

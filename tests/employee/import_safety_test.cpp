@@ -107,7 +107,7 @@ class ImportSafety : public ::testing::Test {
     EXPECT_TRUE(t) << error;
     if (!t) return out;
     for (std::uint32_t n = 1; n <= t->reccount(); ++n) {
-      t->go_to(n);
+      EXPECT_EQ(t->go_to(n), dbf::Status::kOk) << t->last_error();
       if (t->deleted()) continue;
       auto& rec = out[std::string(xbase::alltrim(field(*t, "SZEMSZAM")))];
       for (const dbf::Field& f : t->fields())
@@ -117,7 +117,7 @@ class ImportSafety : public ::testing::Test {
   }
   static std::string field(dbf::Table& t, const std::string& name) {
     xbase::Value v;
-    t.get(t.field_index(name), v);
+    EXPECT_EQ(t.get(t.field_index(name), v), dbf::Status::kOk) << t.last_error();
     return v.str;
   }
   // The live records' personal numbers, each once?
@@ -128,7 +128,7 @@ class ImportSafety : public ::testing::Test {
     if (!t) return ::testing::AssertionFailure() << error;
     std::set<std::string> seen;
     for (std::uint32_t n = 1; n <= t->reccount(); ++n) {
-      t->go_to(n);
+      EXPECT_EQ(t->go_to(n), dbf::Status::kOk) << t->last_error();
       if (t->deleted()) continue;
       const std::string who(xbase::alltrim(field(*t, "SZEMSZAM")));
       if (who.empty()) return ::testing::AssertionFailure() << "a blank live record " << n;

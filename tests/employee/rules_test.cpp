@@ -48,7 +48,7 @@ class EmployeeRules : public store_test::Company {
     dbf::Table& t = *wa.table();
     ASSERT_EQ(t.create_index(company + "/dolg125", "NEV", "", false, {}, &error), dbf::Status::kOk) << error;
     ASSERT_EQ(t.create_index(company + "/dolg225", "szemszam", "", false, {}, &error), dbf::Status::kOk) << error;
-    t.set_order(1);
+    ASSERT_EQ(t.set_order(1), dbf::Status::kOk) << t.last_error();
     store::PUBI(t);
     store::INI(t);
   }
@@ -291,8 +291,8 @@ TEST_F(EmployeeRules, APersonalNumberInUseIsRefusedOnEntryAndModification) {
   EXPECT_TRUE(employee::szemszam_in_use(t, "17805121004 ", 0));
 
   // Without the personal-number index the whole table is read.
-  t.set_order(0);
-  t.close_indexes();
+  ASSERT_EQ(t.set_order(0), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.close_indexes(), dbf::Status::kOk) << t.last_error();
   EXPECT_TRUE(employee::szemszam_in_use(t, "28511031079", 0));
   EXPECT_FALSE(employee::szemszam_in_use(t, "28511031079", 2));
 }
@@ -307,8 +307,8 @@ TEST_F(EmployeeRules, TheLockedWriteTestsTheNumberAgainAndKeepsTheIndexes) {
   EXPECT_EQ(employee::append_employee_locked(), employee::WriteResult::kDuplicate);
   EXPECT_EQ(t.reccount(), 3u);
   // Found through the personal-number index.
-  t.set_order(2);
-  t.seek(T("18503121234"));
+  ASSERT_EQ(t.set_order(2), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.seek(T("18503121234")), dbf::Status::kOk) << t.last_error();
   ASSERT_TRUE(t.found());
   EXPECT_EQ(t.recno(), 3u);
   EXPECT_EQ(text(t, "VEZNEV"), xbase::padr("Kiss", 20));
@@ -320,17 +320,17 @@ TEST_F(EmployeeRules, TheLockedWriteTestsTheNumberAgainAndKeepsTheIndexes) {
   set("SZEMSZAM", T("18503121234"));
   set("UTONEV", T("Eva"));
   EXPECT_EQ(employee::write_employee_locked(3), employee::WriteResult::kWritten);
-  t.go_to(3);
+  ASSERT_EQ(t.go_to(3), dbf::Status::kOk) << t.last_error();
   EXPECT_EQ(text(t, "UTONEV"), xbase::padr("Eva", 18));
 }
 
 TEST_F(EmployeeRules, LeaveByAgeOfTheCurrentRecordInAGivenYear) {
   dbf::Table& t = *store::areas().find_alias("dolgozo");
-  t.go_to(1);  // born 1978, legal relation 1
+  ASSERT_EQ(t.go_to(1), dbf::Status::kOk) << t.last_error();  // born 1978, legal relation 1
   EXPECT_EQ(employee::KORSZAB(2025), 30);
   EXPECT_EQ(xbase::Memvars::global().get("XEVISZAB").num, 30);
   EXPECT_EQ(employee::KORSZAB(2012), 24);  // 34 years old: 24 from 33
-  t.go_to(2);  // no legal relation
+  ASSERT_EQ(t.go_to(2), dbf::Status::kOk) << t.last_error();  // no legal relation
   EXPECT_EQ(employee::KORSZAB(2025), 0);
   EXPECT_EQ(xbase::Memvars::global().get("XEVISZAB").num, 0);
 }

@@ -74,7 +74,7 @@ class EmployeeScreens : public ::testing::Test {
     dbf::Table* t = store::areas().table();
     ASSERT_EQ(t->create_index(root + "/dolg225", "szemszam", "", false, {}, &error), dbf::Status::kOk) << error;
     ASSERT_EQ(t->create_index(root + "/dolg125", "HUNGORD(nev)", "", false, {}, &error), dbf::Status::kOk) << error;
-    t->close_indexes();
+    ASSERT_EQ(t->close_indexes(), dbf::Status::kOk) << t->last_error();
     ASSERT_EQ(t->open_index(root + "/dolg125", &error), dbf::Status::kOk) << error;
     ASSERT_EQ(t->open_index(root + "/dolg225", &error), dbf::Status::kOk) << error;
     store::PUBI(*t);
@@ -113,11 +113,16 @@ class EmployeeScreens : public ::testing::Test {
   std::vector<std::string> column(const std::string& f) {
     std::vector<std::string> out;
     dbf::Table& t = employees();
-    for (t.go_top(); !t.eof(); t.skip(1)) {
+    EXPECT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
+    while (!t.eof()) {
       Value v;
-      t.get(t.field_index(f), v);
+      EXPECT_EQ(t.get(t.field_index(f), v), dbf::Status::kOk) << t.last_error();
       out.push_back(v.is_text() ? utf(xbase::alltrim(v.str))
                                 : v.type == xbase::Type::Date ? std::to_string(v.date) : xbase::str(v));
+      if (t.skip(1) != dbf::Status::kOk) {
+        ADD_FAILURE() << t.last_error();
+        break;
+      }
     }
     return out;
   }
@@ -228,10 +233,10 @@ TEST_F(EmployeeScreens, FreePersonalNumberTakesTheNextFreeTwelfthCharacter) {
   dbf::Table& t = employees();
   for (const char* sz : {"18503121234 ", "185031212341", "185031212342"}) {
     ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-    t.put(t.field_index("SZEMSZAM"), Value::text(sz));
-    t.put(t.field_index("NEV"), Value::text("Teszt"));
+    ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), Value::text(sz)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(t.field_index("NEV"), Value::text("Teszt")), dbf::Status::kOk) << t.last_error();
   }
-  t.commit();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   EXPECT_EQ(employee::free_personal_number("18503121234"), "185031212343");
   EXPECT_EQ(employee::free_personal_number("185031212342"), "185031212343");
   EXPECT_EQ(employee::free_personal_number("28503121234"), "285031212341");
@@ -245,8 +250,8 @@ TEST_F(EmployeeScreens, DeletionQuestionNamesTheRecordsThePersonHas) {
     auto t = dbf::Table::open(root + "/" + stem + ".dbf", dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
-    t->put(t->field_index("SZEMSZAM"), Value::text(sz));
-    t->commit();
+    ASSERT_EQ(t->put(t->field_index("SZEMSZAM"), Value::text(sz)), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   };
   add("rendsz25", "18503121234");
   add("rendsz25", "18503121234");
@@ -281,13 +286,13 @@ class Lookup : public EmployeeScreens {
     };
     for (const Row& r : rows) {
       ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-      t.put(t.field_index("NEV"), Value::text(cp(r.nev)));
-      t.put(t.field_index("SZEMSZAM"), Value::text(r.sz));
-      t.put(t.field_index("FOGVISZ"), Value::text(r.fogvisz));
-      t.put(t.field_index("JMVVEG"), Value::day(r.left));
+      ASSERT_EQ(t.put(t.field_index("NEV"), Value::text(cp(r.nev))), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), Value::text(r.sz)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("FOGVISZ"), Value::text(r.fogvisz)), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.put(t.field_index("JMVVEG"), Value::day(r.left)), dbf::Status::kOk) << t.last_error();
     }
-    t.commit();
-    t.go_top();
+    ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
   }
   // DOLGKERES with the keys of `script`; the name of the employee it went
   // on with, or "" when it did not.
@@ -308,7 +313,7 @@ class Lookup : public EmployeeScreens {
     last = std::move(dev.screens);
     if (!ok) return "";
     Value v;
-    employees().get(employees().field_index("NEV"), v);
+    EXPECT_EQ(employees().get(employees().field_index("NEV"), v), dbf::Status::kOk) << employees().last_error();
     return utf(xbase::alltrim(v.str));
   }
 };
@@ -335,7 +340,7 @@ TEST_F(Lookup, HeaderFindsByNamePrefixOrNumberAndRefusesOthers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "/" + c.number + "/" + c.keys);
-    employees().go_top();
+    ASSERT_EQ(employees().go_top(), dbf::Status::kOk) << employees().last_error();
     EXPECT_EQ(lookup(c.keys, c.name, c.number, c.screen), c.found);
     if (c.message) EXPECT_TRUE(showed(c.message));
   }
@@ -344,14 +349,14 @@ TEST_F(Lookup, HeaderFindsByNamePrefixOrNumberAndRefusesOthers) {
 TEST_F(Lookup, EmptyHeaderStepsThroughThoseWhoHaveNotLeft) {
   // From the top: Kiss has left, so Kovács is offered; "Következő dolgozó"
   // passes Nagy (not a payroll relationship) and offers Tóth.
-  employees().go_top();
+  ASSERT_EQ(employees().go_top(), dbf::Status::kOk) << employees().last_error();
   EXPECT_EQ(lookup("{Right}{Enter}{Enter}", "", ""), "Tóth Dénes");
   EXPECT_TRUE(showed("Számfejtés"));
   // After Tóth nobody is left.
   EXPECT_EQ(lookup("{Enter}{Wait}", "", ""), "");
   EXPECT_TRUE(showed("Nincs több dolgozó !"));
   // "Vissza a menühöz" gives up.
-  employees().go_top();
+  ASSERT_EQ(employees().go_top(), dbf::Status::kOk) << employees().last_error();
   EXPECT_EQ(lookup("{Right}{Right}{Enter}", "", ""), "");
 }
 
@@ -364,9 +369,9 @@ TEST_F(EmployeeScreens, HozottChoiceEntersTheSheetOfTheShownEmployee) {
   codes::TOMBOK();  // the certificate's row list KKIL
   dbf::Table& t = employees();
   ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-  t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna")));
-  t.put(t.field_index("SZEMSZAM"), Value::text("18503121234"));
-  t.commit();
+  ASSERT_EQ(t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna"))), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), Value::text("18503121234")), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   const std::string sheet_page1 =
       "{Enter}"                    // H000
       "Előző Kft.{Enter}"          // former employer
@@ -384,10 +389,10 @@ TEST_F(EmployeeScreens, HozottChoiceEntersTheSheetOfTheShownEmployee) {
   auto sheets = dbf::Table::open(root + "/hozott25.dbf", dbf::OpenOptions{true, true}, &st, &error);
   ASSERT_TRUE(sheets) << error;
   ASSERT_EQ(sheets->reccount(), 1u);
-  sheets->go_to(1);
+  ASSERT_EQ(sheets->go_to(1), dbf::Status::kOk) << sheets->last_error();
   auto field = [&](const char* f) {
     Value v;
-    sheets->get(sheets->field_index(f), v);
+    EXPECT_EQ(sheets->get(sheets->field_index(f), v), dbf::Status::kOk) << sheets->last_error();
     return v.is_text() ? utf(xbase::alltrim(v.str)) : std::string(xbase::alltrim(xbase::str(v)));
   };
   EXPECT_EQ(field("SZEMSZAM"), "18503121234");
@@ -411,8 +416,8 @@ class Korabbi : public EmployeeScreens {
         {"IRSZAM", Value::text("1111")},         {"BSZAMLA", Value::text("1177301611111018")},
         {"JMVKEZD", Value::day(xbase::make_date(2020, 1, 1))}, {"HAVIBER", Value::number(400000)},
     };
-    for (const auto& [f, v] : fields) t.put(t.field_index(f), v);
-    t.commit();
+    for (const auto& [f, v] : fields) ASSERT_EQ(t.put(t.field_index(f), v), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   }
 };
 
@@ -422,7 +427,7 @@ TEST_F(Korabbi, ShiftF10CopiesTheIdentityUnderAFreeNumber) {
   run("{Enter}kov{Enter}{Enter}{Shift+F10}{Left}{Enter}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
   EXPECT_TRUE(showed("Módosítsa az új rekord adatait! (Név, szsz sorszámozása!)"));
   dbf::Table& t = employees();
-  t.set_order(2);
+  ASSERT_EQ(t.set_order(2), dbf::Status::kOk) << t.last_error();
   EXPECT_EQ(column("SZEMSZAM"), (std::vector<std::string>{"18503121234", "185031212341"}));
   EXPECT_EQ(column("ADOSZAM"), (std::vector<std::string>{"8123456786", "8123456786"}));
   EXPECT_EQ(column("TAJ0"), (std::vector<std::string>{"123456788", "123456788"}));
@@ -447,14 +452,14 @@ TEST_F(Korabbi, EntryRefusesAPersonalNumberInUse) {
 // employment; otherwise it says that printing is not there yet.
 TEST_F(Korabbi, F9WantsTheKindOfSimplifiedEmploymentAndDoesNotPrintYet) {
   dbf::Table& t = employees();
-  t.go_top();
-  t.put(t.field_index("FOGVISZ"), Value::text("N"));
-  t.commit();
+  ASSERT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.put(t.field_index("FOGVISZ"), Value::text("N")), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   run("{Enter}kov{Enter}{Enter}{F9}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
   EXPECT_TRUE(showed("Hiányzik az efo jellege mező!"));
-  t.go_top();
-  t.put(t.field_index("EFOJ"), Value::text("01"));
-  t.commit();
+  ASSERT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.put(t.field_index("EFOJ"), Value::text("01")), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   run("{Enter}kov{Enter}{Enter}{F9}{Enter}{Wait}{Esc}{Esc}", store::KERESES);
   EXPECT_FALSE(showed("Hiányzik az efo jellege mező!"));
   EXPECT_TRUE(showed("nem érhető el"));
@@ -471,9 +476,11 @@ TEST_F(EmployeeScreens, F8OnPageTwoShowsLeaveTakenInEarlierMonths) {
       {"SZULHELY", "Budapest"}, {"ASZVEZNEV", "Nagy"}, {"ASZUTONEV", "Mária"}, {"HELYSEG", "Budapest"},
       {"UTCA", "Fő"}, {"KOZTERJ", "utca"}, {"HAZSZAM", "1"}, {"FOGVISZ", "T"},
   };
-  for (const auto& [f, v] : fields) t.put(t.field_index(f), Value::text(cp(v)));
-  t.put(t.field_index("JMVKEZD"), Value::day(xbase::make_date(2020, 1, 1)));
-  t.commit();
+  for (const auto& [f, v] : fields)
+    ASSERT_EQ(t.put(t.field_index(f), Value::text(cp(v))), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.put(t.field_index("JMVKEZD"), Value::day(xbase::make_date(2020, 1, 1))), dbf::Status::kOk)
+      << t.last_error();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   std::string error;
   ASSERT_EQ(store::create_table(root + "/rendsz25", &error), dbf::Status::kOk) << error;
   {
@@ -482,12 +489,12 @@ TEST_F(EmployeeScreens, F8OnPageTwoShowsLeaveTakenInEarlierMonths) {
     ASSERT_TRUE(r) << error;
     for (const char* ho : {"01", "02", "03"}) {
       ASSERT_EQ(r->append_blank(), dbf::Status::kOk);
-      r->put(r->field_index("SZEMSZAM"), Value::text("18503121234"));
-      r->put(r->field_index("HONAP"), Value::text(ho));
-      r->put(r->field_index("SZABAD"), Value::number(2));
-      r->put(r->field_index("BSZ"), Value::number(1));
+      ASSERT_EQ(r->put(r->field_index("SZEMSZAM"), Value::text("18503121234")), dbf::Status::kOk) << r->last_error();
+      ASSERT_EQ(r->put(r->field_index("HONAP"), Value::text(ho)), dbf::Status::kOk) << r->last_error();
+      ASSERT_EQ(r->put(r->field_index("SZABAD"), Value::number(2)), dbf::Status::kOk) << r->last_error();
+      ASSERT_EQ(r->put(r->field_index("BSZ"), Value::number(1)), dbf::Status::kOk) << r->last_error();
     }
-    r->commit();
+    ASSERT_EQ(r->commit(), dbf::Status::kOk) << r->last_error();
   }
   // Módosítás, page 1 confirmed, " Következő kép ", F8, a key, then Esc
   // (confirmed) and back out.
@@ -501,9 +508,9 @@ namespace {
 TEST_F(EmployeeScreens, LapPrintsTheChosenMonthsPayslipsAndKeepsThePayrollMonth) {
   dbf::Table& t = employees();
   ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-  t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna")));
-  t.put(t.field_index("SZEMSZAM"), Value::text("18503121234"));
-  t.commit();
+  ASSERT_EQ(t.put(t.field_index("NEV"), Value::text(cp("Kovács Anna"))), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.put(t.field_index("SZEMSZAM"), Value::text("18503121234")), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   struct Seen {
     std::string ho;
     bool printer = false, screen = true, pdf = true;
