@@ -156,10 +156,10 @@ TEST_F(ListsTest, UnitsCodeListGolden) {
   dbf::Table& t = *wa.table();
   for (const auto& [code, name] : std::vector<std::pair<const char*, const char*>>{{"01", "Központ"}, {"02", "Telephely"}}) {
     ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
-    t.put(0, xbase::Value::text(code));
-    t.put(1, xbase::Value::text(cp(name)));
+    ASSERT_EQ(t.put(0, xbase::Value::text(code)), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.put(1, xbase::Value::text(cp(name))), dbf::Status::kOk) << t.last_error();
   }
-  t.flush();
+  ASSERT_EQ(t.flush(), dbf::Status::kOk) << t.last_error();
   Session s("");
   auto& mv = xbase::Memvars::global();
   mv.set("CN", xbase::Value::text("Minta Kft."));
@@ -195,8 +195,8 @@ TEST_F(ListsTest, PayTitleListIsCondensedWithItsKindAndSupplementSections) {
   dbf::Table& t = *wa.table();
   ASSERT_EQ(t.append_blank(), dbf::Status::kOk);
   const char* values[] = {"101", "Alapber", "0300d", "I", "1", "47110001"};
-  for (int i = 0; i < 6; ++i) t.put(i, xbase::Value::text(values[i]));
-  t.flush();
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(t.put(i, xbase::Value::text(values[i])), dbf::Status::kOk) << t.last_error();
+  ASSERT_EQ(t.flush(), dbf::Status::kOk) << t.last_error();
   Session s("");
   codes::set_list("KJELL", {"1 - R alapszeru"});
   codes::set_list("KKEZ", {" 1 - teljes osszeg"});

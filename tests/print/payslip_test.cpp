@@ -89,8 +89,8 @@ class Payslip : public ::testing::Test {
     dbf::Table& t = table("rendsz");
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       Value who, mo;
-      t.get(t.field_index("SZEMSZAM"), who);
-      t.get(t.field_index("HONAP"), mo);
+      ASSERT_EQ(t.get(t.field_index("SZEMSZAM"), who), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.get(t.field_index("HONAP"), mo), dbf::Status::kOk) << t.last_error();
       if (xbase::alltrim(who.str) == szemszam && mo.str == "03" && !t.deleted()) return;
     }
     FAIL() << "no record of " << szemszam;
@@ -98,7 +98,7 @@ class Payslip : public ::testing::Test {
   static Value field(const char* alias, const char* name) {
     dbf::Table& t = table(alias);
     Value v;
-    t.get(t.field_index(name), v);
+    EXPECT_EQ(t.get(t.field_index(name), v), dbf::Status::kOk) << t.last_error();
     return v;
   }
   static double stored(const char* name) { return field("rendsz", name).num; }
@@ -106,7 +106,7 @@ class Payslip : public ::testing::Test {
     dbf::Table& t = table(alias);
     ASSERT_GE(t.field_index(name), 0) << name;
     ASSERT_EQ(t.put(t.field_index(name), v), dbf::Status::kOk) << name;
-    t.commit();
+    ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   }
   static void num(const char* name, double v) { put("rendsz", name, Value::number(v)); }
   static void txt(const char* alias, const char* name, const std::string& v) { put(alias, name, Value::text(v)); }
@@ -128,12 +128,14 @@ class Payslip : public ::testing::Test {
   };
   static std::vector<Value> values(dbf::Table& t) {
     std::vector<Value> out(t.fields().size());
-    for (std::size_t i = 0; i < out.size(); ++i) t.get(static_cast<int>(i), out[i]);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      EXPECT_EQ(t.get(static_cast<int>(i), out[i]), dbf::Status::kOk) << t.last_error();
     return out;
   }
   static void restore(dbf::Table& t, const std::vector<Value>& v) {
-    for (std::size_t i = 0; i < v.size(); ++i) t.put(static_cast<int>(i), v[i]);
-    t.commit();
+    for (std::size_t i = 0; i < v.size(); ++i)
+      ASSERT_EQ(t.put(static_cast<int>(i), v[i]), dbf::Status::kOk) << t.last_error();
+    ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
   }
   static Snapshot snapshot() { return {values(table("rendsz")), values(table("dolgozo"))}; }
   static void restore(const Snapshot& s) {
@@ -310,7 +312,7 @@ void every_slot_change() {
     set(f, Value::number(v));
   set("EGYJC", Value::text("104"));
   set("MOZJC", Value::text("105"));
-  t.commit();
+  ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
 }
 
 // With every slot taken the amount columns need more than 30 rows: they
@@ -402,22 +404,22 @@ TEST_F(Payslip, PeriodsAndIntraMonthPayments) {
              {"SZEMSZAM", kPlain}, {"HONAP", "03"}, {"AH", " "}, {"KIESO", "AP"}, {"KIESK", day}, {"KIESV", day}})
       ASSERT_EQ(k.put(k.field_index(f), Value::text(v)), dbf::Status::kOk);
   }
-  k.commit();
+  ASSERT_EQ(k.commit(), dbf::Status::kOk) << k.last_error();
   dbf::Table& e = table("eseti");
   auto payment = [&e](double net, const char* igaz) {
     ASSERT_EQ(e.append_blank(), dbf::Status::kOk);
-    e.put(e.field_index("SZEMSZAM"), Value::text(kPlain));
-    e.put(e.field_index("HONAP"), Value::text("03"));
-    e.put(e.field_index("ESEJC"), Value::text("231"));
-    e.put(e.field_index("IGAZ"), Value::text(igaz));
-    e.put(e.field_index("KIFMOD"), Value::text("2"));
-    e.put(e.field_index("ESETI"), Value::number(net * 2));
-    e.put(e.field_index("ELOLEG"), Value::number(net / 2));
-    e.put(e.field_index("ESEALAP"), Value::number(net * 2));
-    e.put(e.field_index("SZHALAP"), Value::number(net * 2));
-    e.put(e.field_index("SZHADO"), Value::number(net / 4));
-    e.put(e.field_index("ESEKIFIZ"), Value::number(net));
-    e.commit();
+    ASSERT_EQ(e.put(e.field_index("SZEMSZAM"), Value::text(kPlain)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("HONAP"), Value::text("03")), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("ESEJC"), Value::text("231")), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("IGAZ"), Value::text(igaz)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("KIFMOD"), Value::text("2")), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("ESETI"), Value::number(net * 2)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("ELOLEG"), Value::number(net / 2)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("ESEALAP"), Value::number(net * 2)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("SZHALAP"), Value::number(net * 2)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("SZHADO"), Value::number(net / 4)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.put(e.field_index("ESEKIFIZ"), Value::number(net)), dbf::Status::kOk) << e.last_error();
+    ASSERT_EQ(e.commit(), dbf::Status::kOk) << e.last_error();
   };
   payment(10000, "B");
   payment(99999, " ");  // not certified on the payslip
@@ -470,11 +472,11 @@ TEST_F(Payslip, FrameAddsTheEarlierMonthsOfTheFrame) {
     bool found = false;
     for (dbf::Status s = t.go_top(); s == dbf::Status::kOk && !t.eof(); s = t.skip(1)) {
       Value who, mo;
-      t.get(t.field_index("SZEMSZAM"), who);
-      t.get(t.field_index("HONAP"), mo);
+      ASSERT_EQ(t.get(t.field_index("SZEMSZAM"), who), dbf::Status::kOk) << t.last_error();
+      ASSERT_EQ(t.get(t.field_index("HONAP"), mo), dbf::Status::kOk) << t.last_error();
       if (xbase::alltrim(who.str) != kPlain || mo.str != ho) continue;
       for (const auto& [f, v] : values) ASSERT_EQ(t.put(t.field_index(f), Value::number(v)), dbf::Status::kOk);
-      t.commit();
+      ASSERT_EQ(t.commit(), dbf::Status::kOk) << t.last_error();
       found = true;
     }
     ASSERT_TRUE(found) << ho;
@@ -549,15 +551,17 @@ TEST_F(Payslip, SimplifiedEmploymentAmountBlock) {
   txt("dolgozo", "EFOJ", "06");
   dbf::Table& e = table("eseti");
   ASSERT_EQ(e.append_blank(), dbf::Status::kOk);
-  e.put(e.field_index("SZEMSZAM"), Value::text(kPlain));
-  e.put(e.field_index("HONAP"), Value::text("03"));
-  e.put(e.field_index("ESETI"), Value::number(36000));
-  e.put(e.field_index("ESEKIFIZ"), Value::number(36000));
-  e.put(e.field_index("KIFMOD"), Value::text("1"));
-  e.put(e.field_index("EFOKOZT"), Value::number(3000));
-  e.put(e.field_index("EKV"), Value::text("I"));
-  e.put(e.field_index("ETBKEZD"), Value::day(xbase::make_date(2025, 3, 3)));
-  e.put(e.field_index("ETBVEG"), Value::day(xbase::make_date(2025, 3, 5)));
+  ASSERT_EQ(e.put(e.field_index("SZEMSZAM"), Value::text(kPlain)), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("HONAP"), Value::text("03")), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("ESETI"), Value::number(36000)), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("ESEKIFIZ"), Value::number(36000)), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("KIFMOD"), Value::text("1")), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("EFOKOZT"), Value::number(3000)), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("EKV"), Value::text("I")), dbf::Status::kOk) << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("ETBKEZD"), Value::day(xbase::make_date(2025, 3, 3))), dbf::Status::kOk)
+      << e.last_error();
+  ASSERT_EQ(e.put(e.field_index("ETBVEG"), Value::day(xbase::make_date(2025, 3, 5))), dbf::Status::kOk)
+      << e.last_error();
   std::vector<std::string> block = print::IGAZOLNYOM();
   for (std::string& l : block) l = xbase::cp852_to_utf8(l);
   ASSERT_GE(block.size(), 4u);
