@@ -56,14 +56,14 @@ TEST_F(Access, RecordLockedElsewhereIsRefusedOtherRecordsAreNot) {
   ASSERT_TRUE(other.ready());
   ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
   dbf::Table* t = store::current_table();
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
   EXPECT_FALSE(store::RECLOCK(1));
   EXPECT_FALSE(store::FILLOCK(0.5));
-  t->go_to(2);
+  ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
   EXPECT_TRUE(store::RECLOCK(1));
   t->unlock_all();
   other.release();
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
   EXPECT_TRUE(store::RECLOCK(0)) << "no limit, and free now";
 }
 
@@ -76,7 +76,7 @@ TEST_F(Access, KeyPressesCutTheWaitsShort) {
     ++polls;
     return true;  // a key is waiting at every look
   });
-  store::current_table()->go_to(1);
+  ASSERT_EQ(store::current_table()->go_to(1), dbf::Status::kOk) << store::current_table()->last_error();
   EXPECT_FALSE(store::RECLOCK(5));
   // Ten half-second waits, each ended by the first look at the keyboard.
   EXPECT_EQ(polls, 10);
@@ -111,7 +111,7 @@ TEST_F(Access, WaitsEndWithTheRelease) {
     Holder other(path + ".dbf", false, /*lock_record=*/true);
     ASSERT_TRUE(other.ready());
     ASSERT_TRUE(store::NETUSE(path, "rendsz", true, 1));
-    store::current_table()->go_to(1);
+    ASSERT_EQ(store::current_table()->go_to(1), dbf::Status::kOk) << store::current_table()->last_error();
     EXPECT_TRUE(released_during([&] { other.release(); }, [&] { return store::RECLOCK(60); })) << "record";
     store::areas().close_all();
   }
@@ -125,7 +125,7 @@ TEST_F(Access, WaitsEndWithTheRelease) {
     SCOPED_TRACE(what);
     ASSERT_EQ(holder.lock(dbf::kRecordLockBase, dbf::kFileLockLength, true), dbf::LockResult::kOk);
     dbf::Table* t = store::current_table();
-    t->go_to(1);
+    ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
     const bool append = std::string(what) == "append";
     EXPECT_TRUE(released_during([&] { holder.unlock(dbf::kRecordLockBase, dbf::kFileLockLength); },
                                 [&] { return append ? store::ADDREC(60) : store::FILLOCK(60); }));
@@ -141,20 +141,23 @@ TEST_F(Access, WritePatternDropsTheChangeWhenTheRecordIsHeld) {
   store::set_key_poll([] { return true; });
   dbf::Table* t = store::current_table();
   const int honap = t->field_index("HONAP");
-  t->go_to(1);
-  EXPECT_FALSE(store::write_locked([&](dbf::Table& r) { r.put(honap, T("05")); }));
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
+  EXPECT_FALSE(store::write_locked(
+      [&](dbf::Table& r) { EXPECT_EQ(r.put(honap, T("05")), dbf::Status::kOk) << r.last_error(); }));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], store::kMatatSz);
-  t->go_to(2);
-  EXPECT_TRUE(store::write_locked([&](dbf::Table& r) { r.put(honap, T("06")); }));
+  ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
+  EXPECT_TRUE(store::write_locked(
+      [&](dbf::Table& r) { EXPECT_EQ(r.put(honap, T("06")), dbf::Status::kOk) << r.last_error(); }));
   EXPECT_FALSE(t->record_locked(2)) << "unlocked after the commit";
-  EXPECT_TRUE(store::append_locked([&](dbf::Table& r) { r.put(honap, T("07")); }));
+  EXPECT_TRUE(store::append_locked(
+      [&](dbf::Table& r) { EXPECT_EQ(r.put(honap, T("07")), dbf::Status::kOk) << r.last_error(); }));
   other.release();
   store::areas().close_all();
   auto check = open(path + ".dbf");
   const char* expected[] = {"  ", "06", "07"};
   for (std::uint32_t n = 1; n <= 3; ++n) {
-    check->go_to(n);
+    ASSERT_EQ(check->go_to(n), dbf::Status::kOk) << check->last_error();
     EXPECT_EQ(text(*check, "HONAP"), expected[n - 1]) << n;
   }
 }

@@ -44,7 +44,7 @@ TEST_F(BoxIndex, BuildsTheIndexAndRestoresTheScreen) {
   dbf::Table* t = store::current_table();
   ASSERT_EQ(t->seek(xbase::Value::text("100007")), dbf::Status::kOk);
   EXPECT_TRUE(t->found());
-  t->go_top();
+  ASSERT_EQ(t->go_top(), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(text(*t, "SZEMSZAM").substr(0, 6), "100000");
 }
 

@@ -52,13 +52,13 @@ TEST_F(Csere, NumbersOutsideTheirFieldAreReportedAndClamped) {
     messages.clear();
     store::INI(*table);
     xbase::Memvars::global().set(std::string("X") + c.field, N(c.value));
-    table->go_to(1);
+    ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
     ASSERT_TRUE(store::RECLOCK(1));
     ASSERT_EQ(store::CSERE(), dbf::Status::kOk);
     table->unlock_all();
-    table->go_to(1);
+    ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
     xbase::Value v;
-    table->get(table->field_index(c.field), v);
+    ASSERT_EQ(table->get(table->field_index(c.field), v), dbf::Status::kOk) << table->last_error();
     EXPECT_DOUBLE_EQ(v.num, c.stored);
     if (*c.message) {
       ASSERT_EQ(messages.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(Csere, BufferRoundTripsAndMarksTheAreaOnce) {
   EXPECT_EQ(m.get("XHONAP").str, "03") << "INI takes the month of the run";
   m.set("XSZEMSZAM", T("112345678901"));
   m.set("XALAPBER", N(350000));
-  table->go_to(1);
+  ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
   ASSERT_TRUE(store::RECLOCK(1));
   ASSERT_EQ(store::CSERE(), dbf::Status::kOk);
   ASSERT_EQ(store::CSERE(), dbf::Status::kOk);
@@ -82,7 +82,7 @@ TEST_F(Csere, BufferRoundTripsAndMarksTheAreaOnce) {
   EXPECT_EQ(m.get("MUPD").str, "3");
   store::INI(*table);
   EXPECT_EQ(m.get("XALAPBER").num, 0);
-  table->go_to(1);
+  ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
   store::BEOLV(*table);
   EXPECT_EQ(m.get("XSZEMSZAM").str, "112345678901");
   EXPECT_EQ(m.get("XALAPBER").num, 350000);
@@ -90,7 +90,7 @@ TEST_F(Csere, BufferRoundTripsAndMarksTheAreaOnce) {
 
 TEST_F(Csere, OnlyTheFieldsChangedInTheBufferAreWrittenSoAnotherStationsChangeIsKept) {
   xbase::Memvars& m = xbase::Memvars::global();
-  table->go_to(1);
+  ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
   store::BEOLV(*table);
   // Meanwhile another workstation changes two fields of the record.
   {
@@ -109,13 +109,13 @@ TEST_F(Csere, OnlyTheFieldsChangedInTheBufferAreWrittenSoAnotherStationsChangeIs
   ASSERT_TRUE(store::RECLOCK(1));
   ASSERT_EQ(store::CSERE(), dbf::Status::kOk);
   table->unlock_all();
-  table->go_to(1);
+  ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
   xbase::Value v;
-  table->get(table->field_index("ALAPBER"), v);
+  ASSERT_EQ(table->get(table->field_index("ALAPBER"), v), dbf::Status::kOk) << table->last_error();
   EXPECT_EQ(v.num, 420000);
-  table->get(table->field_index("ORA"), v);
+  ASSERT_EQ(table->get(table->field_index("ORA"), v), dbf::Status::kOk) << table->last_error();
   EXPECT_EQ(v.num, 7.5) << "the other station's change is kept";
-  table->get(table->field_index("HONAP"), v);
+  ASSERT_EQ(table->get(table->field_index("HONAP"), v), dbf::Status::kOk) << table->last_error();
   EXPECT_EQ(v.str, "05") << "a field both changed has the last writer's value";
   // Unchanged buffer, no lock: still refused.
   store::BEOLV(*table);
@@ -123,7 +123,7 @@ TEST_F(Csere, OnlyTheFieldsChangedInTheBufferAreWrittenSoAnotherStationsChangeIs
 }
 
 TEST_F(Csere, StoringWithoutTheLockIsRefused) {
-  table->go_to(1);
+  ASSERT_EQ(table->go_to(1), dbf::Status::kOk) << table->last_error();
   xbase::Memvars::global().set("XALAPBER", N(5));
   EXPECT_NE(store::CSERE(), dbf::Status::kOk);
   EXPECT_EQ(xbase::Memvars::global().get("MUPD").str, "") << "nothing written, nothing marked";

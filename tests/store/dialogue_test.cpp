@@ -122,13 +122,19 @@ class Dialogue : public store_test::Company {
     dbf::Table* t = store::areas().find_alias(alias);
     EXPECT_TRUE(t);
     if (!t) return out;
-    for (t->go_top(); !t->eof(); t->skip(1))
-      out.push_back(t->deleted() ? "*" : utf(std::string(xbase::rtrim(shown(*t, field)))));
+    EXPECT_EQ(t->go_top(), dbf::Status::kOk) << t->last_error();
+    while (!t->eof()) {
+        out.push_back(t->deleted() ? "*" : utf(std::string(xbase::rtrim(shown(*t, field)))));
+      if (t->skip(1) != dbf::Status::kOk) {
+        ADD_FAILURE() << t->last_error();
+        break;
+      }
+    }
     return out;
   }
   static std::string shown(dbf::Table& t, const std::string& field) {
     xbase::Value v;
-    t.get(t.field_index(field), v);
+    EXPECT_EQ(t.get(t.field_index(field), v), dbf::Status::kOk) << t.last_error();
     return v.is_text() ? v.str : xbase::str(v);
   }
   static std::string cp(std::string_view utf8) { return xbase::utf8_to_cp852(utf8); }

@@ -50,9 +50,9 @@ class Karban : public Company {
     std::string error;
     auto t = dbf::Table::open(path, dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t);
-    t->go_to(n);
-    t->delete_record();
-    t->commit();
+    ASSERT_EQ(t->go_to(n), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->delete_record(), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   std::uint32_t count(const std::string &path) { return open(path)->reccount(); }
 };
@@ -73,7 +73,7 @@ TEST_F(Karban, LocalStartMaintainsEveryTable) {
   EXPECT_EQ(wa.area_of("jogcim"), 0) << "code tables are closed again";
   dbf::Table *emp = wa.table(1);
   EXPECT_EQ(emp->index_count(), 2);
-  emp->go_top();
+  ASSERT_EQ(emp->go_top(), dbf::Status::kOk) << emp->last_error();
   EXPECT_EQ(xbase::rtrim(text(*emp, "NEV")), "Alma Béla"_852) << "name order controls";
   EXPECT_EQ(emp->reccount(), 2u) << "the deleted employee was packed away";
 
@@ -91,11 +91,11 @@ TEST_F(Karban, LocalStartMaintainsEveryTable) {
     auto titles = open(common + "/jogcim25.dbf");
     EXPECT_TRUE(store::same_structure(titles->fields(), *store::find_table("jogcim25")));
     ASSERT_EQ(titles->reccount(), 2u);
-    titles->go_to(2);
+    ASSERT_EQ(titles->go_to(2), dbf::Status::kOk) << titles->last_error();
     EXPECT_EQ(xbase::rtrim(text(*titles, "JOGCIM")), "903");
     EXPECT_EQ(xbase::rtrim(text(*titles, "JCNEV")), "K.képtelen msz.napon"_852);
     auto deductions = open(common + "/levkod25.dbf");
-    deductions->go_to(1);
+    ASSERT_EQ(deductions->go_to(1), dbf::Status::kOk) << deductions->last_error();
     EXPECT_EQ(xbase::rtrim(text(*deductions, "LEVNEV")), "Érdekképv.tagdíj kontír"_852);
   }
 
@@ -162,7 +162,7 @@ TEST_F(Karban, InterruptedMigrationIsFinishedFromTheBackup) {
   store::areas().close_all();
   auto titles = open(common + "/jogcim25.dbf");
   ASSERT_TRUE(titles);
-  titles->go_to(1);
+  ASSERT_EQ(titles->go_to(1), dbf::Status::kOk) << titles->last_error();
   EXPECT_EQ(xbase::rtrim(text(*titles, "JOGCIM")), "100");
   EXPECT_FALSE(exists(common + "/xogcim25.dbf"));
 }
@@ -203,11 +203,11 @@ TEST_F(Karban, PersonalNumberChangeMergesRecordsUnderTheNewNumber) {
   ASSERT_TRUE(store::change_personal_number("100000000002", "200000000001"));
   auto monthly = open(company + "/rendsz25.dbf");
   for (std::uint32_t n = 1; n <= 2; ++n) {
-    monthly->go_to(n);
+    ASSERT_EQ(monthly->go_to(n), dbf::Status::kOk) << monthly->last_error();
     EXPECT_EQ(text(*monthly, "SZEMSZAM"), "200000000001");
   }
   auto children = open(company + "/evgyer25.dbf");
-  children->go_to(1);
+  ASSERT_EQ(children->go_to(1), dbf::Status::kOk) << children->last_error();
   EXPECT_EQ(text(*children, "SZEMSZAM"), "200000000001");
 }
 

@@ -71,7 +71,7 @@ class Company : public ::testing::Test {
       ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
       for (const auto& [f, v] : r) ASSERT_EQ(t->put(t->field_index(f), v), dbf::Status::kOk) << f;
     }
-    t->commit();
+    ASSERT_EQ(t->commit(), dbf::Status::kOk) << t->last_error();
   }
   static std::unique_ptr<dbf::Table> open(const std::string& path) {
     dbf::Status st;
@@ -80,7 +80,7 @@ class Company : public ::testing::Test {
   }
   static std::string text(dbf::Table& t, const std::string& f) {
     xbase::Value v;
-    t.get(t.field_index(f), v);
+    EXPECT_EQ(t.get(t.field_index(f), v), dbf::Status::kOk) << t.last_error();
     return v.str;
   }
   bool exists(const std::string& path) const { return std::filesystem::exists(path); }

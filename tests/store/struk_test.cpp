@@ -37,13 +37,13 @@ class Struk : public Company {
     EXPECT_EQ(t->field_count(), 257);
     EXPECT_TRUE(store::same_structure(t->fields(), *store::find_table("dolgoz25")));
     ASSERT_EQ(t->reccount(), 2u);
-    t->go_to(1);
+    ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
     EXPECT_EQ(xbase::rtrim(text(*t, "NEV")), "Kovács Anna"_852);
     EXPECT_EQ(text(*t, "SZEMSZAM"), "112345678901");
     xbase::Value mido;
-    t->get(t->field_index("MIDO"), mido);
+    ASSERT_EQ(t->get(t->field_index("MIDO"), mido), dbf::Status::kOk) << t->last_error();
     EXPECT_EQ(mido.num, 8);
-    t->go_to(2);
+    ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
     EXPECT_EQ(std::string(xbase::rtrim(text(*t, "NEV"))).size(), name_width);
     EXPECT_FALSE(exists(company + "/Xolgoz25.dbf"));
   }
@@ -62,9 +62,9 @@ TEST_F(Struk, TableMissingItsLastFiveFieldsIsRebuiltWithItsData) {
   // The employee field descriptions are written with it.
   auto leir = open(common + "/stdolg25.dbf");
   ASSERT_TRUE(leir);
-  leir->go_to(1);
+  ASSERT_EQ(leir->go_to(1), dbf::Status::kOk) << leir->last_error();
   EXPECT_EQ(xbase::rtrim(text(*leir, "FIELD_NAME")), "SSZ");
-  leir->go_to(2);
+  ASSERT_EQ(leir->go_to(2), dbf::Status::kOk) << leir->last_error();
   EXPECT_EQ(xbase::rtrim(text(*leir, "FIELD_NAME")), "NEV");
 }
 

@@ -37,7 +37,7 @@ class Szcsere : public Company {
     EXPECT_EQ(store::areas().area_of("dolgozo"), 1) << "everything open again";
     store::areas().close_all();
     auto t = open(company + "/rendsz25.dbf");
-    t->go_to(1);
+    EXPECT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
     return text(*t, "SZEMSZAM");
   }
 };
