@@ -83,11 +83,12 @@ class BerctlCalc : public ::testing::Test {
     }
     for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1)) {
       xbase::Value who, mo;
-      t->get(t->field_index("SZEMSZAM"), who);
-      t->get(t->field_index("HONAP"), mo);
+      EXPECT_EQ(t->get(t->field_index("SZEMSZAM"), who), dbf::Status::kOk) << t->last_error();
+      EXPECT_EQ(t->get(t->field_index("HONAP"), mo), dbf::Status::kOk) << t->last_error();
       if (t->deleted() || mo.str != "03") continue;
       auto& row = out[std::string(xbase::alltrim(who.str))];
-      for (const std::string& f : fields) t->get(t->field_index(f), row[f]);
+      for (const std::string& f : fields)
+        EXPECT_EQ(t->get(t->field_index(f), row[f]), dbf::Status::kOk) << t->last_error();
     }
     return out;
   }
@@ -112,8 +113,11 @@ TEST_F(BerctlCalc, SameFiguresAsTheRecordsOwnChain) {
   const fs::path before = fs::current_path();
   ASSERT_TRUE(testing_support::open_payroll_company(root + "/b", company("b"), "03"));
   dbf::Table& d = *store::areas().find_alias("dolgozo");
-  for (d.go_top(); !d.eof(); d.skip(1))
+  ASSERT_EQ(d.go_top(), dbf::Status::kOk) << d.last_error();
+  while (!d.eof()) {
     if (xbase::alltrim(payroll::emp_text("SZEMSZAM")) == "28511031079") break;
+    ASSERT_EQ(d.skip(1), dbf::Status::kOk) << d.last_error();
+  }
   payroll::OpenedRecord rec;
   ASSERT_TRUE(payroll::open_monthly_record(" ", &rec));
   payroll::buf_set("LENAP", 18);
@@ -182,7 +186,7 @@ TEST_F(BerctlCalc, ClosedMonthsRecordIsNotChanged) {
     auto t = dbf::Table::open(company("a") + "/rendsz25.dbf", dbf::OpenOptions{false, false}, &st, &error);
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->go_top(), dbf::Status::kOk);
-    t->put(t->field_index("HOZAR"), xbase::Value::logical(true));
+    ASSERT_EQ(t->put(t->field_index("HOZAR"), xbase::Value::logical(true)), dbf::Status::kOk) << t->last_error();
     ASSERT_EQ(t->commit(), dbf::Status::kOk);
   }
   write("in.csv", "SZEMSZAM,LENAP\n19110122339,10\n");
@@ -261,10 +265,10 @@ TEST_F(BerctlCalc, TheMonthOfTheRecordIsTheRunsMonth) {
   auto t = dbf::Table::open(company("a") + "/rendsz25.dbf", dbf::OpenOptions{true, true}, &st, &error);
   ASSERT_TRUE(t) << error;
   ASSERT_EQ(t->reccount(), 1u);
-  t->go_to(1);
+  ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
   xbase::Value honap, ah;
-  t->get(t->field_index("HONAP"), honap);
-  t->get(t->field_index("AH"), ah);
+  ASSERT_EQ(t->get(t->field_index("HONAP"), honap), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->get(t->field_index("AH"), ah), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(honap.str, "03");
   EXPECT_EQ(ah.str, " ");
 }

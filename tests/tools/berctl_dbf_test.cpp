@@ -34,14 +34,15 @@ class BerctlDbf : public ::testing::Test {
     ASSERT_TRUE(t) << err;
     const char* names[] = {"Kovács, Ödön", "Nagy \"Béla\"", "Szabó Éva"};
     for (int i = 0; i < 3; ++i) {
-      t->append_blank();
-      t->put(0, xbase::Value::text("00000000000" + std::to_string(3 - i)));
-      t->put(1, xbase::Value::text(xbase::utf8_to_cp852(names[i])));
-      t->put(2, xbase::Value::number(100000 * (i + 1)));
-      t->put(3, xbase::Value::day(xbase::make_date(2025, 1, i + 1)));
+      ASSERT_EQ(t->append_blank(), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(0, xbase::Value::text("00000000000" + std::to_string(3 - i))), dbf::Status::kOk)
+          << t->last_error();
+      ASSERT_EQ(t->put(1, xbase::Value::text(xbase::utf8_to_cp852(names[i]))), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(2, xbase::Value::number(100000 * (i + 1))), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->put(3, xbase::Value::day(xbase::make_date(2025, 1, i + 1))), dbf::Status::kOk) << t->last_error();
     }
-    t->go_to(2);
-    t->delete_record();
+    ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
+    ASSERT_EQ(t->delete_record(), dbf::Status::kOk) << t->last_error();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string dir;

@@ -104,8 +104,8 @@ for path in sys.argv[1:]:
     if (part.size() > 4 && !part[4].empty()) {
       std::string field = part[4].substr(0, part[4].find('='));
       xbase::Value v;
-      t->go_to(1);
-      t->get(t->field_index(field), v);
+      ASSERT_EQ(t->go_to(1), dbf::Status::kOk) << t->last_error();
+      ASSERT_EQ(t->get(t->field_index(field), v), dbf::Status::kOk) << t->last_error();
       EXPECT_EQ(part[4].substr(field.size() + 1), xbase::cp852_to_utf8_text(xbase::rtrim(v.str)));
     }
     ++seen;
@@ -161,11 +161,13 @@ TEST_F(Install, DemoIsRegisterRecordOneWithUserOneAndTheStartHint) {
   auto param = dbf::Table::open(dir + "/ORVANEK/param", {true, true}, &s, &err);
   ASSERT_TRUE(param) << err;
   bool user = false;
-  for (param->go_top(); !param->eof(); param->skip()) {
+  ASSERT_EQ(param->go_top(), dbf::Status::kOk) << param->last_error();
+  while (!param->eof()) {
     xbase::Value us, port;
-    param->get(param->field_index("US"), us);
-    param->get(param->field_index("NYPORT"), port);
+    ASSERT_EQ(param->get(param->field_index("US"), us), dbf::Status::kOk) << param->last_error();
+    ASSERT_EQ(param->get(param->field_index("NYPORT"), port), dbf::Status::kOk) << param->last_error();
     if (us.str == "01") user = std::string("123WDL").find(port.str) != std::string::npos && port.str != " ";
+    ASSERT_EQ(param->skip(), dbf::Status::kOk) << param->last_error();
   }
   EXPECT_TRUE(user) << "user 01 with a printer port the start accepts";
   auto emp = dbf::Table::open((common() / "DEMO" / "2025" / "dolgoz25").string(), {true, true}, &s, &err);
@@ -208,11 +210,11 @@ TEST_F(Install, MalformedOccupationListNamesTheLineAndChangesNothing) {
   ASSERT_TRUE(t) << err;
   ASSERT_EQ(t->reccount(), 3u);
   xbase::Value name, rest;
-  t->go_to(2);
-  t->get(t->field_index("MUNKAKOR"), name);
+  ASSERT_EQ(t->go_to(2), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->get(t->field_index("MUNKAKOR"), name), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(xbase::cp852_to_utf8(xbase::rtrim(name.str)), "Bérelszámoló; munkaügyi");
-  t->go_to(3);
-  t->get(t->field_index("MUNKAK2"), rest);
+  ASSERT_EQ(t->go_to(3), dbf::Status::kOk) << t->last_error();
+  ASSERT_EQ(t->get(t->field_index("MUNKAK2"), rest), dbf::Status::kOk) << t->last_error();
   EXPECT_EQ(xbase::rtrim(rest.str), std::string(20, 'x')) << "a long name continues in the second field";
 }
 
