@@ -44,9 +44,9 @@ class Bongesz : public store_test::Company {
     m.set("HO", Value::text("03"));
   }
   std::string text(dbf::Table& t, std::uint32_t rec, const char* field) {
-    t.go_to(rec);
+    EXPECT_EQ(t.go_to(rec), dbf::Status::kOk) << t.last_error();
     Value v;
-    t.get(t.field_index(field), v);
+    EXPECT_EQ(t.get(t.field_index(field), v), dbf::Status::kOk) << t.last_error();
     return v.str;
   }
 };
@@ -92,7 +92,7 @@ TEST_F(Bongesz, DeleteAndPackIsRefusedWhileAnotherStationHasTheTable) {
     dbf::Table& t = *store::areas().find_alias("t1041");
     EXPECT_TRUE(t.shared());  // opened as before
     EXPECT_EQ(t.reccount(), 2u);
-    t.go_to(1);
+    ASSERT_EQ(t.go_to(1), dbf::Status::kOk) << t.last_error();
     EXPECT_FALSE(t.deleted());
   }
   // Alone with it the record goes and the table is packed at once.
@@ -121,7 +121,7 @@ TEST_F(Bongesz, CtrlTDeletesExceptInTheIntraMonthPayments) {
     use(c.file, c.file);
     EXPECT_TRUE(store::BONGESZ(c.file));
     dbf::Table& t = *store::areas().find_alias(c.file);
-    t.go_to(1);
+    ASSERT_EQ(t.go_to(1), dbf::Status::kOk) << t.last_error();
     EXPECT_EQ(t.deleted(), c.deleted);
   }
 }
@@ -235,8 +235,8 @@ TEST_F(Bongesz, TheEmployeePickerPutsTheChosenNameIntoTheField) {
     ASSERT_EQ(d.create_index(company + "/dolg2.ntx", "SZEMSZAM", "", false, {}, &error), dbf::Status::kOk) << error;
     ASSERT_EQ(d.create_index(company + "/dolg1.ntx", "HUNGORD(NEV)", "", false, {}, &error), dbf::Status::kOk)
         << error;
-    d.set_order(1);
-    d.go_to(2);
+    ASSERT_EQ(d.set_order(1), dbf::Status::kOk) << d.last_error();
+    ASSERT_EQ(d.go_to(2), dbf::Status::kOk) << d.last_error();
     store::register_help_browsers();
     ui::bind_help(s.con.keyboard());
     Value nev = Value::text(std::string(c.typed) + std::string(20 - std::string(c.typed).size(), ' '));
@@ -297,7 +297,7 @@ TEST_F(Bongesz, ShiftF1ListsTheEmployeesOtherPayments) {
     store::areas().close_all();
     use("eseti25", "eseti");
     dbf::Table& t = *store::areas().find_alias("eseti");
-    t.go_to(3);  // the payment being edited
+    ASSERT_EQ(t.go_to(3), dbf::Status::kOk) << t.last_error();  // the payment being edited
     SnapshotDevice dev;
     dev.add_keys(term::parse_key_script("{Sh+F1}{Esc}{Enter}").keys);
     term::Console con(dev);
@@ -386,8 +386,8 @@ TEST_F(TableHelp, TheEmployeePickerJumpsByAccentedLettersAndFillsThePersonalNumb
       use("dolgozo", "dolgozo");
       dbf::Table& d = *store::areas().find_alias("dolgozo");
       index(d, company + "/dolg1.ntx", "HUNGORD(NEV)");
-      d.set_order(1);
-      d.go_top();
+      ASSERT_EQ(d.set_order(1), dbf::Status::kOk) << d.last_error();
+      ASSERT_EQ(d.go_top(), dbf::Status::kOk) << d.last_error();
     };
     const Value nev = pick(c.keys, "XNEV", Value::text(std::string(20, ' ')));
     EXPECT_EQ(utf(nev.str), c.name);
@@ -523,7 +523,7 @@ TEST_F(Bongesz, InPlaceEditsOfASubFormTakeTheColumnsOwnMask) {
   values();
   use("evgyer25", "evgyer");
   dbf::Table& t = *store::areas().find_alias("evgyer");
-  t.go_top();
+  ASSERT_EQ(t.go_top(), dbf::Status::kOk) << t.last_error();
   store::TableRowSource src(store::areas(), store::areas().area_of("evgyer"));
   ui::Browse grid(s.con, src, 5, 2, 26, 93);
   grid.add_column(ui::BrowseColumn{t.field_index("GYNEV"), "név", "@!S20"});

@@ -42,7 +42,7 @@ class Feltker : public store_test::Company {
     for (dbf::Status s = t->go_top(); s == dbf::Status::kOk && !t->eof(); s = t->skip(1))
       if (store::query_matches(*t, terms)) {
         Value v;
-        t->get(t->field_index("NEV"), v);
+        EXPECT_EQ(t->get(t->field_index("NEV"), v), dbf::Status::kOk) << t->last_error();
         out.emplace_back(xbase::rtrim(xbase::cp852_to_utf8(v.str)));
       }
     return out;
