@@ -159,7 +159,12 @@ void check_index(Table& t, const std::string& ntx, std::vector<CheckFinding>* re
   std::string err;
   auto f = NtxFile::open(ntx, true, &st, &err);
   if (!f) {
-    out.error(st == NtxStatus::kStale ? err + " (the program rebuilds it when it next opens it)" : err);
+    // A stale index is not damage of the data: the next program that opens
+    // it rebuilds it.
+    if (st == NtxStatus::kStale)
+      out.warning(err + " (the program rebuilds it when it next opens it)");
+    else
+      out.error(err);
     out.finish({}, report);
     return;
   }
@@ -174,8 +179,8 @@ void check_index(Table& t, const std::string& ntx, std::vector<CheckFinding>* re
     if (foreign) {
       out.warning(why + "; the program rebuilds it when it opens it for writing");
     } else {
-      out.error("does not belong to " + t.path() + " as it is now: " + why +
-                "; the program rebuilds it when it next opens it");
+      out.warning("does not belong to " + t.path() + " as it is now: " + why +
+                  "; the program rebuilds it when it next opens it");
       out.finish({}, report);
       return;
     }

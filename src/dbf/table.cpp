@@ -197,6 +197,12 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
       return nullptr;
     }
   }
+  // The new file of a pack that was killed before its rename: with the
+  // table to ourselves no pack of it can be running.
+  if (!t->opt_.shared && !t->opt_.read_only) {
+    const std::string left = find_existing(sibling(real, ".pk$"));
+    if (!left.empty()) std::remove(left.c_str());
+  }
   t->alias = xbase::lower(stem(real));
   t->blank_.assign(t->head_.record_size, ' ');
   t->rec_ = t->blank_;

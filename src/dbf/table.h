@@ -133,9 +133,11 @@ class Table {
   const std::vector<int>& clamped() const { return clamped_; }
 
   // ---- Writes -------------------------------------------------------------------
-  // Writes the changed record and its index keys. An index that cannot be
-  // updated is closed with its in-change mark left set (kIo): it is rebuilt
-  // by the next open, and its lock no longer holds up other processes.
+  // Writes the changed record and its index keys. A change that cannot be
+  // written is dropped: the current record is again what the file holds.
+  // An index that cannot be updated after the record was written is closed
+  // with its in-change mark left set (kIo): it is rebuilt by the next open,
+  // and its lock no longer holds up other processes.
   Status flush();
   Status commit() { return flush(); }
   // Appends a blank record, which becomes current and (in shared mode)

@@ -107,7 +107,10 @@ Status Table::flush() {
       }
     rec_.swap(orig_);
     for (std::size_t i = 0; i < indexes_.size(); ++i)
-      if (!eval_key(*indexes_[i], &changes[i].new_key, &changes[i].new_in, &err)) return fail(Status::kInvalid, err);
+      if (!eval_key(*indexes_[i], &changes[i].new_key, &changes[i].new_in, &err)) {
+        rec_ = orig_;
+        return fail(Status::kInvalid, err);
+      }
   }
   std::vector<std::size_t> touched;
   for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -118,6 +121,7 @@ Status Table::flush() {
   for (std::size_t i : touched) {
     if (!indexes_[i]->file->begin_change(&err)) {
       end_changes(begun);
+      rec_ = orig_;
       return fail(Status::kIo, err);
     }
     begun.push_back(i);
@@ -125,6 +129,8 @@ Status Table::flush() {
   Status s = write_record(recno_, rec_);
   if (s != Status::kOk) {
     end_changes(begun);  // the indexes were not touched
+    // The buffer shows what the file holds, not the change that failed.
+    rec_ = orig_;
     return s;
   }
   if (!date_written_) s = write_date();

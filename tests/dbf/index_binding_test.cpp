@@ -14,6 +14,7 @@
 #include "dbf/ntx.h"
 #include "dbf/table.h"
 #include "dbf_fixture.h"
+#include "common/writes_fail.h"
 
 using namespace dbf;
 using namespace dbf_test;
@@ -225,7 +226,7 @@ TEST_F(BindingTest, AProcessKeepingTheOldIndexFollowsARebuildByAnother) {
   expect_seeks_agree(*fresh);
 }
 
-TEST_F(BindingTest, ARebuildRemovesTheLeftoversOfKilledBuildsOfThatIndexOnly) {
+TEST_F(BindingTest, LeftoversOfKilledBuildsAndPacksAreRemovedWhenNoneCanBeRunning) {
   make("t", 3);
   spit(at("t.ntx.tmp12345"), "half");
   spit(at("t.ntx.tmpx"), "not ours");
@@ -237,6 +238,14 @@ TEST_F(BindingTest, ARebuildRemovesTheLeftoversOfKilledBuildsOfThatIndexOnly) {
   EXPECT_FALSE(std::filesystem::exists(at("t.ntx.tmp12345")));
   EXPECT_TRUE(std::filesystem::exists(at("t.ntx.tmpx")));
   EXPECT_TRUE(std::filesystem::exists(at("masik.ntx.tmp777")));
+  // A killed pack's new file goes when the table is next had exclusively.
+  t.reset();
+  spit(at("t.pk$"), "half a pack");
+  auto shared = open_table(at("t"), true);
+  EXPECT_TRUE(std::filesystem::exists(at("t.pk$")));
+  shared.reset();
+  auto own = open_table(at("t"));
+  EXPECT_FALSE(std::filesystem::exists(at("t.pk$")));
 }
 
 TEST_F(BindingTest, AWriterKilledBetweenAppendAndFillLeavesADeletedBlankNotALiveOne) {
@@ -272,6 +281,31 @@ TEST_F(BindingTest, AWriterKilledBetweenAppendAndFillLeavesADeletedBlankNotALive
   ASSERT_EQ(t->seek(Value::text("K3")), Status::kOk);
   EXPECT_TRUE(t->found());
   EXPECT_FALSE(t->deleted());
+}
+
+TEST_F(BindingTest, AChangeThatCannotBeWrittenIsDroppedNotShownAsIfStored) {
+  make("t", 2);
+  auto t = open_table(at("t"));
+  std::string err;
+  ASSERT_EQ(t->open_index(at("t"), &err), Status::kOk) << err;
+  ASSERT_EQ(t->go_to(2), Status::kOk);
+  ASSERT_EQ(t->put(0, Value::text("UJ")), Status::kOk);
+  Status s;
+  {
+    test_common::WritesFail full;
+    ASSERT_TRUE(full.ok());
+    s = t->flush();
+  }
+  EXPECT_EQ(s, Status::kIo);
+  Value v;
+  ASSERT_EQ(t->get(0, v), Status::kOk);
+  EXPECT_EQ(v.str.substr(0, 2), "K2") << "the record shows what the file holds";
+  ASSERT_EQ(t->flush(), Status::kOk);  // nothing is pending any more
+  t.reset();
+  t = open_table(at("t"));
+  ASSERT_EQ(t->go_to(2), Status::kOk);
+  ASSERT_EQ(t->get(0, v), Status::kOk);
+  EXPECT_EQ(v.str.substr(0, 2), "K2");
 }
 
 TEST_F(BindingTest, AConditionalIndexCarriesTheConditionSignatureAndOneWrittenSoOpens) {

@@ -153,8 +153,13 @@ TEST_F(BerctlDbf, CheckReportsEveryProblemAndChangesNothing) {
   EXPECT_EQ(file_bytes(dir + "/dolg225.ntx"), before_ntx);
   EXPECT_TRUE(std::filesystem::exists(dir + "/dolg225.ntx.tmp4242"));
 
-  // An index that missed an append is named with the reason.
+  // An index that missed an append is named with the reason: a warning,
+  // as the next open rebuilds it; the data itself is sound.
   std::filesystem::remove(dir + "/dolg225.ntx.tmp4242");
+  b = file_bytes(table);
+  b.replace(rec1 + 1 + 12 + 20, 8, "  100000");
+  b.replace(rec1 + 1, 12, "000000000003");
+  put_bytes(table, b);
   ASSERT_EQ(berctl("dbf index " + dir + "/dolgoz25.dbf " + dir + "/dolg225.ntx SZEMSZAM").status, 0);
   {
     dbf::Status s;
@@ -163,8 +168,9 @@ TEST_F(BerctlDbf, CheckReportsEveryProblemAndChangesNothing) {
     ASSERT_TRUE(t) << err;
     ASSERT_EQ(t->append_blank(), dbf::Status::kOk);
   }
-  r = berctl("dbf check " + dir + "/dolgoz25.dbf " + dir);
-  EXPECT_EQ(r.status, 1) << r.out;
+  r = berctl("dbf check " + dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dolg225.ntx,warning,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("knows 3 records but the table holds 4"), std::string::npos) << r.out;
 }
 
