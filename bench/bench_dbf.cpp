@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -18,6 +19,14 @@ namespace {
 
 constexpr std::uint32_t kRecords = 100000;
 constexpr int kNumbers = 150;  // N 8 fields: with the rest about 1.3 KB a record
+
+// A step a benchmark relies on: its failure would time something else, so
+// the run stops with the reason.
+void must(dbf::Status s, const std::string& what) {
+  if (s == dbf::Status::kOk) return;
+  std::fprintf(stderr, "bench_dbf: %s: %s\n", what.c_str(), dbf::status_name(s));
+  std::exit(1);
+}
 
 std::string key_of(std::uint32_t i) {
   char buf[16];
@@ -36,16 +45,16 @@ struct Data {
                                       {"BELEP", 'D', 8, 0, 0}};
     for (int i = 0; i < kNumbers; ++i) fields.push_back({"N" + std::to_string(i), 'N', 8, 0, 0});
     std::string err;
-    dbf::Table::create(dir + "/ber", fields, &err);
+    must(dbf::Table::create(dir + "/ber", fields, &err), "create");
     dbf::Status s;
     auto t = dbf::Table::open(dir + "/ber", {false, false}, &s, &err);
     for (std::uint32_t i = 1; i <= kRecords; ++i) {
-      t->append_blank();
+      must(t->append_blank(), "append_blank");
       keys.push_back(key_of(i));
-      t->put(0, xbase::Value::text(keys.back()));
-      t->put(1, xbase::Value::text("Dolgozo " + std::to_string(i)));
-      t->put(2, xbase::Value::text("03"));
-      for (int f = 0; f < kNumbers; f += 10) t->put(4 + f, xbase::Value::number((i * 37 + f) % 900000));
+      must(t->put(0, xbase::Value::text(keys.back())), "put");
+      must(t->put(1, xbase::Value::text("Dolgozo " + std::to_string(i))), "put");
+      must(t->put(2, xbase::Value::text("03")), "put");
+      for (int f = 0; f < kNumbers; f += 10) must(t->put(4 + f, xbase::Value::number((i * 37 + f) % 900000)), "put");
     }
     t.reset();
     std::printf("generated %u records of %u bytes\n", kRecords, 1u + 12 + 40 + 2 + 8 + 8 * kNumbers);
@@ -70,7 +79,11 @@ void BM_FullScanSum(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     sum = 0;
-    for (t->go_top(); !t->eof(); t->skip()) sum += t->get_number(f);
+    must(t->go_top(), "go_top");
+    while (!t->eof()) {
+      sum += t->get_number(f);
+      must(t->skip(), "skip");
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRecords);
@@ -92,7 +105,7 @@ void BM_NtxBuild12(benchmark::State& state) {
   auto t = open(false);
   std::string err;
   for (auto _ : state) {
-    t->close_indexes();
+    must(t->close_indexes(), "close_indexes");
     if (t->create_index(data().dir + "/szemszam", "SZEMSZAM", "", false, {}, &err) != dbf::Status::kOk)
       state.SkipWithError(err.c_str());
   }
@@ -105,7 +118,7 @@ void BM_SeekRandomWarm(benchmark::State& state) {
   std::string err;
   if (!std::filesystem::exists(data().dir + "/szemszam.ntx")) {
     auto x = open(false);
-    x->create_index(data().dir + "/szemszam", "SZEMSZAM", "", false, {}, &err);
+    must(x->create_index(data().dir + "/szemszam", "SZEMSZAM", "", false, {}, &err), "create_index");
   }
   if (t->open_index(data().dir + "/szemszam", &err) != dbf::Status::kOk) {
     state.SkipWithError(err.c_str());
@@ -114,11 +127,11 @@ void BM_SeekRandomWarm(benchmark::State& state) {
   std::mt19937 rng(1);
   std::vector<xbase::Value> probes;
   for (int i = 0; i < 100000; ++i) probes.push_back(xbase::Value::text(data().keys[rng() % kRecords]));
-  for (const auto& p : probes) t->seek(p);  // warm
+  for (const auto& p : probes) must(t->seek(p), "seek");  // warm
   std::int64_t found = 0;
   for (auto _ : state) {
     for (const auto& p : probes) {
-      t->seek(p);
+      must(t->seek(p), "seek");
       found += t->found();
     }
   }
@@ -131,19 +144,19 @@ BENCHMARK(BM_SeekRandomWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_AppendTwoIndexes(benchmark::State& state) {
   std::string err;
   const std::string dir = data().dir;
-  dbf::Table::create(dir + "/uj", {{"SZEMSZAM", 'C', 12, 0, 0}, {"NEV", 'C', 40, 0, 0}, {"BER", 'N', 8, 0, 0}}, &err);
+  must(dbf::Table::create(dir + "/uj", {{"SZEMSZAM", 'C', 12, 0, 0}, {"NEV", 'C', 40, 0, 0}, {"BER", 'N', 8, 0, 0}}, &err), "create");
   dbf::Status s;
   auto t = dbf::Table::open(dir + "/uj", {state.range(0) != 0, false}, &s, &err);
-  t->create_index(dir + "/uj1", "SZEMSZAM", "", false, {}, &err);
-  t->create_index(dir + "/uj2", "NEV+SZEMSZAM", "", false, {}, &err);
+  must(t->create_index(dir + "/uj1", "SZEMSZAM", "", false, {}, &err), "create_index");
+  must(t->create_index(dir + "/uj2", "NEV+SZEMSZAM", "", false, {}, &err), "create_index");
   std::uint32_t i = 0;
   for (auto _ : state) {
     for (int k = 0; k < 1000; ++k, ++i) {
-      t->append_blank();
-      t->put(0, xbase::Value::text(key_of(i)));
-      t->put(1, xbase::Value::text("Dolgozo " + std::to_string(i % 977)));
-      t->put(2, xbase::Value::number(i));
-      t->flush();
+      must(t->append_blank(), "append_blank");
+      must(t->put(0, xbase::Value::text(key_of(i))), "put");
+      must(t->put(1, xbase::Value::text("Dolgozo " + std::to_string(i % 977))), "put");
+      must(t->put(2, xbase::Value::number(i)), "put");
+      must(t->flush(), "flush");
       t->unlock_all();
     }
   }
