@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dbf/names.h"
@@ -201,7 +202,8 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
   // table to ourselves no pack of it can be running.
   if (!t->opt_.shared && !t->opt_.read_only) {
     const std::string left = find_existing(sibling(real, ".pk$"));
-    if (!left.empty()) std::remove(left.c_str());
+    struct stat st;
+    if (!left.empty() && ::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(left.c_str());
   }
   t->alias = xbase::lower(stem(real));
   t->blank_.assign(t->head_.record_size, ' ');
