@@ -137,13 +137,18 @@ bool File::sync(std::string* error) {
 
 namespace {
 
-LockResult ofd_lock(int fd, std::uint64_t off, std::uint64_t len, short type, int cmd) {
+struct flock lock_range(std::uint64_t off, std::uint64_t len, short type) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(off);
   fl.l_len = static_cast<off_t>(len);
+  return fl;
+}
+
+LockResult ofd_lock(int fd, std::uint64_t off, std::uint64_t len, short type, int cmd) {
+  struct flock fl = lock_range(off, len, type);
   while (fcntl(fd, cmd, &fl) != 0) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return LockResult::kHeld;
@@ -232,12 +237,7 @@ LockResult lock_wait(int fd, std::uint64_t off, std::uint64_t len, short type, i
   sigaddset(&sig, wait_signal());
   pthread_sigmask(SIG_UNBLOCK, &sig, &old);
   thread_local WaitTimer timer;
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(off);
-  fl.l_len = static_cast<off_t>(len);
+  struct flock fl = lock_range(off, len, type);
   LockResult r = LockResult::kHeld;
   while (true) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();

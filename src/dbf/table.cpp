@@ -201,9 +201,10 @@ std::unique_ptr<Table> Table::open(const std::string& path, const OpenOptions& o
   // The new file of a pack that was killed before its rename: with the
   // table to ourselves no pack of it can be running.
   if (!t->opt_.shared && !t->opt_.read_only) {
-    const std::string left = find_existing(sibling(real, ".pk$"));
+    // The name a pack gives it, looked at directly: no directory scan.
+    const std::string left = sibling(real, ".pk$");
     struct stat st;
-    if (!left.empty() && ::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(left.c_str());
+    if (::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(left.c_str());
   }
   t->alias = xbase::lower(stem(real));
   t->blank_.assign(t->head_.record_size, ' ');
